@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vanteo {
+
+// The program's own help pages, shown when no compiled help file and viewer are at hand.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(QWidget *parent = nullptr);
+    // Shows the one help window, creating it on first use.
+    static void showHelp(QWidget *owner);
+};
+
+// The program's icon, drawn rather than shipped as a file.
+QIcon ProgramIcon();
+
+} // namespace vanteo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+namespace vanteo {
+
+// The menu bar, the toolbar and the pop-up menus of the main window, with every command as an
+// action named by its caption.
+struct MainActions
+{
+    explicit MainActions(QMainWindow *window);
+
+    // "&T.系统设置"
+    QAction *accountSettings, *exportExcel, *exit;
+    // "&S.数据库操作"
+    QMenu *databaseMenu;
+    QAction *newDatabase, *backupDatabase, *switchDatabase, *clearData;
+    // "&X.学员管理"
+    QMenu *studentMenu;
+    QAction *viewStudent, *newStudent, *editStudent, *deleteStudent, *refresh;
+    // "&S.收支管理"
+    QAction *incomePage, *expensePage;
+    // "&N.隐藏栏目"
+    QMenu *columnMenu;
+    QAction *sortByColumn, *hideColumn, *showAllColumns;
+    // "&L.打印"
+    QAction *printPreview;
+    // "&G.关于"
+    QAction *help, *website, *blog, *checkForUpdate;
+    // "查询筛选菜单", only a pop-up
+    QMenu *queryMenu;
+    QAction *conditionQuery, *timeQuery;
+
+    // Toolbar "工具条1": buttons 0 to 13, separators included, in order.
+    QToolBar *toolBar;
+    QList<QAction *> toolButtons;
+};
+
+} // namespace vanteo

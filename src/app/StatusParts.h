@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+
+namespace vanteo {
+
+// The 18 parts of the status bar `状态条1`: even parts are fixed labels, odd parts show values.
+class StatusParts
+{
+public:
+    enum Part {
+        Operator = 1,
+        TraineeCount = 3,
+        TrainingFeeTotal = 5,
+        MiscFeeTotal = 7,
+        OtherIncome = 9,
+        TotalIncome = 11,
+        TotalExpense = 13,
+        Balance = 15,
+        Count = 18
+    };
+
+    explicit StatusParts(QStatusBar *bar);
+
+    QString text(int part) const;
+    void setText(int part, const QString &text);
+
+private:
+    QList<QLabel *> m_parts;
+};
+
+} // namespace vanteo

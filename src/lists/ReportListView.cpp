@@ -1,0 +1,138 @@
+#include "lists/ReportListView.h"
+
+#include "lists/ReportListModel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace vanteo {
+
+namespace {
+
+// Room for the cell's margins and the grid line around the text.
+constexpr int CellPadding = 14;
+// Cells measured exactly per column: those whose summed character widths come out widest.
+constexpr std::size_t MeasuredCandidates = 8;
+
+// Estimated text widths from per-character advances, cached, so that fitting a column of
+// 100,000 cells costs a table lookup per character rather than a text layout per cell.
+class AdvanceCache
+{
+public:
+    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, -1) {}
+
+    int estimate(QStringView text)
+    {
+        int width = 0;
+        for (QChar c : text) {
+            int &advance = m_advances[c.unicode()];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    }
+
+private:
+    const QFontMetrics &m_metrics;
+    std::vector<int> m_advances;
+};
+
+} // namespace
+
+ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+{
+    setModel(model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ReportListView::headerClicked);
+    connect(this, &QWidget::customContextMenuRequested, this, [this] { Q_EMIT listRightClicked(); });
+}
+
+int ReportListView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ReportListView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        clearSelection();
+        return;
+    }
+    QTableView::selectRow(row);
+}
+
+int ReportListView::fittedColumnWidth(int column) const
+{
+    const QFontMetrics cellMetrics = fontMetrics();
+    AdvanceCache cache(cellMetrics);
+    const auto &rows = m_model->rows();
+
+    // Pick the few widest cells by estimate, then measure those exactly (kerning and shaping can
+    // make the estimate a little off).
+    std::vector<std::pair<int, int>> widest; // estimate, row
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int estimate = cache.estimate(rows[r].cell(column));
+        if (widest.size() < MeasuredCandidates) {
+            widest.emplace_back(estimate, int(r));
+            std::push_heap(widest.begin(), widest.end(), std::greater<>());
+        } else if (estimate > widest.front().first) {
+            std::pop_heap(widest.begin(), widest.end(), std::greater<>());
+            widest.back() = {estimate, int(r)};
+            std::push_heap(widest.begin(), widest.end(), std::greater<>());
+        }
+    }
+    int contents = 0;
+    for (const auto &[estimate, row] : widest)
+        contents = std::max({contents, estimate, cellMetrics.horizontalAdvance(rows[std::size_t(row)].cell(column).toString())});
+
+    const int title = horizontalHeader()->fontMetrics().horizontalAdvance(m_model->titles().value(column));
+    return std::max(contents, title) + CellPadding;
+}
+
+void ReportListView::fitAllColumns()
+{
+    const int columns = m_model->columnCount();
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int width = fittedColumnWidth(c);
+        if (c == columns - 1)
+            horizontalHeader()->resizeSection(c, std::max(width, viewport()->width() - used));
+        else
+            horizontalHeader()->resizeSection(c, width);
+        used += width;
+    }
+}
+
+void ReportListView::setColumnWidths(const QList<int> &widths)
+{
+    for (int c = 0; c < widths.size() && c < m_model->columnCount(); ++c)
+        horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+void ReportListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT listDoubleClicked();
+}
+
+} // namespace vanteo

@@ -1,0 +1,144 @@
+#include "register/StudentListPage.h"
+
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+#include "data/SettingsFile.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vanteo {
+
+namespace {
+
+template <typename Widget, typename... Args>
+Widget *named(const QString &name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent)
+    : QWidget(parent),
+      m_connection(connection),
+      m_records(records),
+      m_model(new ReportListModel(StudentColumnTitles(), this)),
+      m_list(named<ReportListView>(QStringLiteral("超级列表框1"), m_model))
+{
+    buildQueryBar();
+    m_list->setColumnWidths(StudentColumnWidths());
+
+    m_busyPicture = named<QLabel>(QStringLiteral("图片框等待"), this);
+    m_busyPicture->setFixedSize(128, 128);
+    m_busyPicture->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->setSpacing(1);
+    layout->addWidget(m_queryFrame, 0, Qt::AlignLeft);
+    layout->addWidget(m_list, 1);
+
+    connect(m_list, &ReportListView::headerClicked, this, [this](int column) {
+        m_selectedHeaderColumn = column;
+        Q_EMIT columnMenuRequested();
+    });
+    connect(m_list, &ReportListView::listRightClicked, this, &StudentListPage::rowMenuRequested);
+    connect(m_list, &ReportListView::listDoubleClicked, this, &StudentListPage::viewRequested);
+}
+
+void StudentListPage::buildQueryBar()
+{
+    m_queryFrame = named<QGroupBox>(QStringLiteral("分组框1"), this);
+    m_queryFrame->setFixedHeight(34);
+    m_conditionLabel = named<QLabel>(QStringLiteral("标签1"), QStringLiteral("按条件模糊查询"), m_queryFrame);
+    m_fieldBox = named<QComboBox>(QStringLiteral("组合框1"), m_queryFrame);
+    m_equalsLabel = named<QLabel>(QStringLiteral("标签5"), QStringLiteral("="), m_queryFrame);
+    m_valueBox = named<QLineEdit>(QStringLiteral("编辑框1"), m_queryFrame);
+    m_queryButton = named<QPushButton>(QStringLiteral("按钮1"), QStringLiteral("查询"), m_queryFrame);
+    m_timeLabel = named<QLabel>(QStringLiteral("标签3"), QStringLiteral("按时间精确查询"), m_queryFrame);
+    m_dateFieldBox = named<QComboBox>(QStringLiteral("组合框2"), m_queryFrame);
+    m_fromDate = named<QDateEdit>(QStringLiteral("日期框1"), QDate::currentDate(), m_queryFrame);
+    m_dashLabel = named<QLabel>(QStringLiteral("标签6"), QStringLiteral("--"), m_queryFrame);
+    m_toDate = named<QDateEdit>(QStringLiteral("日期框2"), QDate::currentDate(), m_queryFrame);
+    for (QDateEdit *date : {m_fromDate, m_toDate}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    m_conditionLabel->setGeometry(8, 9, 96, 20);
+    m_fieldBox->setGeometry(106, 7, 120, 22);
+    m_equalsLabel->setGeometry(230, 9, 12, 20);
+    m_valueBox->setGeometry(244, 7, 120, 22);
+    m_timeLabel->setGeometry(8, 9, 96, 20);
+    m_dateFieldBox->setGeometry(106, 7, 120, 22);
+    m_fromDate->setGeometry(230, 7, 110, 22);
+    m_dashLabel->setGeometry(342, 9, 14, 20);
+    m_toDate->setGeometry(358, 7, 110, 22);
+    showConditionQuery();
+}
+
+void StudentListPage::showConditionQuery()
+{
+    for (QWidget *shown : std::initializer_list<QWidget *>{m_conditionLabel, m_equalsLabel, m_fieldBox, m_valueBox, m_queryButton})
+        shown->setVisible(true);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{m_timeLabel, m_dashLabel, m_dateFieldBox, m_fromDate, m_toDate})
+        hidden->setVisible(false);
+    m_queryButton->setGeometry(370, 9 - 2, 60, 24);
+    m_queryFrame->setFixedWidth(440);
+}
+
+void StudentListPage::loadStudentList()
+{
+    m_records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+    fillStudentList();
+}
+
+void StudentListPage::fillStudentList()
+{
+    const RegisterStatistics statistics = FillStudentRows(m_records, *m_model);
+    applyHiddenColumns();
+    Q_EMIT statisticsShown(statistics);
+}
+
+void StudentListPage::applyHiddenColumns()
+{
+    const QString stored = SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey);
+    if (stored.isEmpty()) {
+        m_list->fitAllColumns();
+        return;
+    }
+    const QList<int> hidden = ParseHiddenColumns(stored);
+    for (int column = 0; column < StudentColumnCount; ++column) {
+        if (hidden.contains(column))
+            m_list->horizontalHeader()->resizeSection(column, 0);
+    }
+}
+
+void StudentListPage::loadQueryFields()
+{
+    m_fieldBox->clear();
+    m_dateFieldBox->clear();
+    // Only the field names are needed, so no row is read.
+    m_records.open(QStringLiteral("select * from 学员管理 limit 0"), RecordSet::Source::Statement);
+    const int last = m_records.fieldCount() - 1;
+    for (int i = 1; i <= last; ++i) {
+        const QString name = m_records.fieldName(i);
+        m_fieldBox->addItem(name, i - 1);
+        if (name.endsWith(u"日期") || name.endsWith(u"时间"))
+            m_dateFieldBox->addItem(name, i - 1);
+    }
+    m_records.close();
+}
+
+} // namespace vanteo

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "register/StudentList.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vanteo {
+
+class DatabaseConnection;
+class RecordSet;
+class ReportListModel;
+class ReportListView;
+
+// Page "学员资料": the query bar over the trainee list `超级列表框1`.
+class StudentListPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent = nullptr);
+
+    ReportListModel *model() const { return m_model; }
+    ReportListView *list() const { return m_list; }
+
+    // Lists every trainee of the open register.
+    void loadStudentList();
+    // Fills the list from the open record set, closes it and shows the statistics.
+    void fillStudentList();
+    // Re-applies the hidden columns kept in the settings file.
+    void applyHiddenColumns();
+    // Fills the two field boxes of the query bar from the trainee table's field names.
+    void loadQueryFields();
+    // The query bar's by-condition controls shown, the by-time ones hidden.
+    void showConditionQuery();
+
+    // The column whose header was clicked last, or -1.
+    int selectedHeaderColumn() const { return m_selectedHeaderColumn; }
+    void setSelectedHeaderColumn(int column) { m_selectedHeaderColumn = column; }
+
+Q_SIGNALS:
+    void statisticsShown(const vanteo::RegisterStatistics &statistics);
+    void columnMenuRequested();
+    void rowMenuRequested();
+    void viewRequested();
+
+private:
+    void buildQueryBar();
+
+    DatabaseConnection &m_connection;
+    RecordSet &m_records;
+    ReportListModel *m_model;
+    ReportListView *m_list;
+    int m_selectedHeaderColumn = -1;
+
+    QGroupBox *m_queryFrame = nullptr;
+    QLabel *m_conditionLabel = nullptr;
+    QComboBox *m_fieldBox = nullptr;
+    QLabel *m_equalsLabel = nullptr;
+    QLineEdit *m_valueBox = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QLabel *m_timeLabel = nullptr;
+    QComboBox *m_dateFieldBox = nullptr;
+    QDateEdit *m_fromDate = nullptr;
+    QLabel *m_dashLabel = nullptr;
+    QDateEdit *m_toDate = nullptr;
+    QLabel *m_busyPicture = nullptr;
+};
+
+} // namespace vanteo

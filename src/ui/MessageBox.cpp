@@ -1,0 +1,138 @@
+#include "ui/MessageBox.h"
+
+#include <QMessageBox>
+#include <QMetaEnum>
+
+namespace vanteo {
+
+namespace {
+
+MessageBox::Script *g_script = nullptr;
+
+template <typename Enum>
+QString name(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
+}
+
+bool fits(MessageBox::Answer answer, MessageBox::Buttons buttons)
+{
+    using A = MessageBox::Answer;
+    switch (buttons) {
+    case MessageBox::Buttons::Ok: return answer == A::Ok;
+    case MessageBox::Buttons::OkCancel: return answer == A::Ok || answer == A::Cancel;
+    case MessageBox::Buttons::YesNo: return answer == A::Yes || answer == A::No;
+    }
+    return false;
+}
+
+// What a box answers when it is closed without a button, and after a scripting failure.
+MessageBox::Answer dismissed(MessageBox::Buttons buttons)
+{
+    switch (buttons) {
+    case MessageBox::Buttons::Ok: return MessageBox::Answer::Ok;
+    case MessageBox::Buttons::OkCancel: return MessageBox::Answer::Cancel;
+    case MessageBox::Buttons::YesNo: return MessageBox::Answer::No;
+    }
+    return MessageBox::Answer::Cancel;
+}
+
+} // namespace
+
+MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &title,
+                                    Icon icon, Buttons buttons)
+{
+    if (g_script)
+        return g_script->respond(text, title, icon, buttons);
+    return showWindow(parent, text, title, icon, buttons);
+}
+
+MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
+                                          const QString &title, Icon icon, Buttons buttons)
+{
+    static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                                  QMessageBox::Warning, QMessageBox::Critical};
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    QMessageBox::StandardButton escape = QMessageBox::Ok;
+    if (buttons == Buttons::OkCancel) {
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+    } else if (buttons == Buttons::YesNo) {
+        standard = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+    }
+
+    QMessageBox box(icons[int(icon)], title, text, standard, parent);
+    box.setEscapeButton(escape);
+    box.exec();
+
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return dismissed(buttons);
+    }
+}
+
+MessageBox::Script::Script()
+{
+    if (g_script) {
+        // The live script keeps answering; this one only reports the mistake.
+        g_script->fail(QStringLiteral("A second MessageBox::Script was created while one is live"));
+        return;
+    }
+    g_script = this;
+}
+
+MessageBox::Script::~Script()
+{
+    if (g_script == this)
+        g_script = nullptr;
+}
+
+void MessageBox::Script::answer(Answer a) { m_queue.append(a); }
+
+const QList<MessageBox::Shown> &MessageBox::Script::shown() const { return m_shown; }
+
+qsizetype MessageBox::Script::pending() const { return m_queue.size(); }
+
+void MessageBox::Script::setFailureHandler(std::function<void(const QString &)> handler)
+{
+    m_onFailure = std::move(handler);
+}
+
+void MessageBox::Script::fail(const QString &message) const
+{
+    if (m_onFailure)
+        m_onFailure(message);
+    else
+        qFatal("%s", qUtf8Printable(message));
+}
+
+MessageBox::Answer MessageBox::Script::respond(const QString &text, const QString &title,
+                                               Icon icon, Buttons buttons)
+{
+    const auto describe = [&] {
+        return QStringLiteral("message box \"%1\" titled \"%2\" with buttons %3")
+            .arg(text, title, name(buttons));
+    };
+
+    Answer answer = dismissed(buttons);
+    // Record before failing, so a handler that inspects shown() sees this box.
+    m_shown.append({text, title, icon, buttons, answer});
+    if (buttons == Buttons::Ok) {
+        if (!m_queue.isEmpty() && m_queue.first() == Answer::Ok)
+            m_queue.removeFirst();
+    } else if (m_queue.isEmpty()) {
+        fail(QStringLiteral("No answer queued for %1").arg(describe()));
+    } else if (const Answer queued = m_queue.takeFirst(); !fits(queued, buttons)) {
+        fail(QStringLiteral("Queued answer %1 does not fit %2").arg(name(queued), describe()));
+    } else {
+        answer = queued;
+        m_shown.last().answer = answer;
+    }
+    return answer;
+}
+
+} // namespace vanteo

@@ -1,0 +1,332 @@
+// The main window started on a fresh run directory, read through its named controls.
+#include "BuildSettings.h"
+#include "app/MainWindow.h"
+#include "data/DatabaseTemplate.h"
+#include "data/SettingsFile.h"
+#include "lists/ReportListView.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace vanteo;
+
+namespace {
+
+QString part(const MainWindow &window, int index)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index));
+    return label ? label->text() : QStringLiteral("<no part %1>").arg(index);
+}
+
+ReportListView *studentList(const MainWindow &window)
+{
+    return window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+}
+
+QAction *action(const QWidget &window, const QString &name)
+{
+    auto *found = window.findChild<QAction *>(name);
+    if (!found)
+        qWarning("no action %s", qPrintable(name));
+    return found;
+}
+
+QStringList feeRow(const QString &number, const QString &fee, const QString &misc)
+{
+    QStringList fields = test::TraineeFields(number, QStringLiteral("学员") + number);
+    fields[10] = fee;
+    fields[25] = misc;
+    return fields;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyRunDirectoryGetsANewRegister()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(window.start());
+        QVERIFY(QFile::exists(run.filePath(QStringLiteral("新数据库.mdb"))));
+        QCOMPARE(window.appState().databasePath, run.filePath(QStringLiteral("新数据库.mdb")));
+        QCOMPARE(window.windowTitle(), QString::fromUtf8(build::DefaultSchoolName));
+        QCOMPARE(window.size(), QSize(696, 492));
+
+        QCOMPARE(studentList(window)->model()->rowCount(), 0);
+        QCOMPARE(studentList(window)->model()->columnCount(), 30);
+        QCOMPARE(part(window, 1), QStringLiteral("admin"));
+        QCOMPARE(part(window, 3), QStringLiteral("0"));
+        QCOMPARE(part(window, 5), QStringLiteral("0"));
+        QCOMPARE(part(window, 7), QStringLiteral("0"));
+        QCOMPARE(part(window, 15), QStringLiteral("0元"));
+        const QStringList labels{QStringLiteral("操作员"), QStringLiteral("当前人数"), QStringLiteral("培训费合计"),
+                                 QStringLiteral("学杂费合计"), QStringLiteral("其他收入"), QStringLiteral("收入合计"),
+                                 QStringLiteral("支出合计"), QStringLiteral("余额"), QString()};
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(part(window, 2 * i), labels[i]);
+        QVERIFY(window.findChild<QLabel *>(QStringLiteral("状态条1_17")));
+
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
+        QCOMPARE(pages->count(), 4);
+        QCOMPARE(pages->tabText(0), QStringLiteral("学员资料"));
+        QCOMPARE(pages->tabText(3), QStringLiteral("支出详单"));
+        QCOMPARE(pages->currentIndex(), 0);
+        auto *timer = window.findChild<QTimer *>(QStringLiteral("时钟4"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 10000);
+    }
+
+    void captionComesFromTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("caption");
+        const QString fallback = QString::fromUtf8(build::DefaultSchoolName);
+        QTest::newRow("no file") << QByteArray() << fallback;
+        QTest::newRow("no key") << QByteArray("[软件设置]\r\n其他=1\r\n") << fallback;
+        QTest::newRow("empty value") << QByteArray("[软件设置]\r\n驾校名称=\r\n") << fallback;
+        QTest::newRow("school name in GBK")
+            << QByteArray("[\xc8\xed\xbc\xfe\xc9\xe8\xd6\xc3]\r\n\xbc\xdd\xd0\xa3\xc3\xfb\xb3\xc6=\xb7\xc9\xd4\xbe\xbc\xdd\xd0\xa3\r\n")
+            << QStringLiteral("飞跃驾校");
+    }
+
+    void captionComesFromTheSettingsFile()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, caption);
+        test::TestRunDirectory run;
+        if (!ini.isEmpty())
+            run.writeFile(QStringLiteral("Dorvik.ini"), ini);
+        MainWindow window;
+        QVERIFY(window.start());
+        QCOMPARE(window.windowTitle(), caption);
+    }
+
+    void listShowsEveryTraineeWithFeeSums()
+    {
+        test::TestRunDirectory run;
+        test::MakeRegister(run.filePath(QStringLiteral("2019.mdb")),
+                           {feeRow(QStringLiteral("1"), QStringLiteral("1500.8"), QStringLiteral("200")),
+                            feeRow(QStringLiteral("2"), QStringLiteral("１５００"), QString()),
+                            feeRow(QStringLiteral("3"), QStringLiteral("1,500"), QStringLiteral("约1500")),
+                            feeRow(QStringLiteral("4"), QStringLiteral("约1500"), QStringLiteral(" -200")),
+                            feeRow(QStringLiteral("5"), QStringLiteral(" -200"), QStringLiteral("50")),
+                            feeRow(QStringLiteral("6"), QString(), QString())});
+        MainWindow window;
+        QVERIFY(window.start());
+        QVERIFY(!QFile::exists(run.filePath(QStringLiteral("新数据库.mdb"))));
+
+        const QAbstractItemModel *model = studentList(window)->model();
+        QCOMPARE(model->rowCount(), 6);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("学员1"));
+        QCOMPARE(model->index(1, 10).data().toString(), QStringLiteral("１５００"));
+        QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("6"));
+        for (int row = 0; row < model->rowCount(); ++row)
+            QCOMPARE(model->index(row, 29).data().toString(), QString());
+        QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("身份证号码"));
+        QCOMPARE(model->headerData(16, Qt::Horizontal).toString(), QStringLiteral("出证时间"));
+        QCOMPARE(model->headerData(29, Qt::Horizontal).toString(), QStringLiteral("备注空"));
+
+        QCOMPARE(part(window, 3), QStringLiteral("6"));
+        QCOMPARE(part(window, 5), QStringLiteral("2801")); // 1500 + 1500 + 1 + 0 - 200 + 0
+        QCOMPARE(part(window, 7), QStringLiteral("50"));   // 200 + 0 + 0 - 200 + 50 + 0
+    }
+
+    void refreshRereadsTheRegisterAndTotals()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path, {feeRow(QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("500"))});
+        MainWindow window;
+        QVERIFY(window.start());
+        QCOMPARE(part(window, 3), QStringLiteral("1"));
+        QCOMPARE(part(window, 11), QString());
+
+        test::AddTrainees(path, {feeRow(QStringLiteral("2"), QStringLiteral("8000"), QStringLiteral("500"))});
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
+        pages->setCurrentIndex(2);
+        action(window, QStringLiteral("&X.刷新显示"))->trigger();
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(part(window, 3), QStringLiteral("2"));
+        QCOMPARE(part(window, 5), QStringLiteral("11000"));
+        QCOMPARE(part(window, 11), QStringLiteral("1.2万元"));
+        QCOMPARE(part(window, 15), QStringLiteral("1.2万元"));
+    }
+
+    void damagedRegisterLeavesTheListEmpty()
+    {
+        test::TestRunDirectory run;
+        QByteArray noise(20000, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        run.writeFile(QStringLiteral("x.mdb"), noise);
+        MainWindow window;
+        QVERIFY(window.start());
+        QCOMPARE(studentList(window)->model()->rowCount(), 0);
+        QCOMPARE(part(window, 3), QStringLiteral("-1"));
+        QCOMPARE(part(window, 5), QStringLiteral("0"));
+        QCOMPARE(part(window, 7), QStringLiteral("0"));
+        QFile file(run.filePath(QStringLiteral("x.mdb")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), noise);
+    }
+
+    void hiddenColumnsAreAppliedAfterEveryFill_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("hidden");
+        QTest::newRow("none") << QString() << QList<int>{};
+        QTest::newRow("3,7,") << QStringLiteral("3,7,") << QList<int>{3, 7};
+        QTest::newRow("two commas hide column 0") << QStringLiteral("3,,5,") << QList<int>{0, 3, 5};
+        QTest::newRow("hand-edited without final comma") << QStringLiteral("35,") << QList<int>{};
+    }
+
+    void hiddenColumnsAreAppliedAfterEveryFill()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, hidden);
+        test::TestRunDirectory run;
+        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
+                           {feeRow(QStringLiteral("20190001"), QStringLiteral("1500"), QStringLiteral("一段很长很长很长很长的备注"))});
+        if (!stored.isEmpty())
+            QVERIFY(SettingsFile().write(HiddenColumnsSection, HiddenColumnsKey, stored));
+        MainWindow window;
+        QVERIFY(window.start());
+        window.show();
+        QHeaderView *header = studentList(window)->horizontalHeader();
+        for (int round = 0; round < 2; ++round) {
+            for (int column = 0; column < 30; ++column)
+                QCOMPARE(header->sectionSize(column) == 0, hidden.contains(column));
+            action(window, QStringLiteral("&X.刷新显示"))->trigger();
+        }
+        if (stored.isEmpty()) {
+            // Fitted: the misc-fee column is wider than its title for this long text.
+            QVERIFY(header->sectionSize(25) > header->fontMetrics().horizontalAdvance(QStringLiteral("学杂费")) + 20);
+        } else {
+            // Visible columns keep their starting widths when something is hidden.
+            QCOMPARE(header->sectionSize(1), 60);
+            QCOMPARE(header->sectionSize(11), 100);
+        }
+    }
+
+    void queryFieldsListTheTraineeFields()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(window.start());
+        auto *fields = window.findChild<QComboBox *>(QStringLiteral("组合框1"));
+        auto *dates = window.findChild<QComboBox *>(QStringLiteral("组合框2"));
+        QCOMPARE(fields->count(), 29);
+        QCOMPARE(fields->itemText(0), QStringLiteral("学员编号"));
+        QCOMPARE(fields->itemData(28).toInt(), 28);
+        QCOMPARE(fields->itemText(28), QStringLiteral("备注"));
+        QCOMPARE(dates->count(), 11);
+        const QList<int> values{8, 9, 14, 15, 16, 17, 18, 20, 21, 23, 24};
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(dates->itemData(i).toInt(), values[i]);
+        QCOMPARE(dates->itemText(4), QStringLiteral("出证日期"));
+
+        window.show();
+        QVERIFY(fields->isVisible());
+        QVERIFY(window.findChild<QWidget *>(QStringLiteral("按钮1"))->isVisible());
+        QVERIFY(!dates->isVisible());
+        QVERIFY(!window.findChild<QWidget *>(QStringLiteral("日期框1"))->isVisible());
+        QCOMPARE(window.findChild<QWidget *>(QStringLiteral("分组框1"))->width(), 440);
+    }
+
+    void menusAndToolbarCarryTheirCaptions()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(window.start());
+        QStringList menus;
+        for (QAction *menu : window.menuBar()->actions())
+            menus.append(menu->text());
+        QCOMPARE(menus, (QStringList{QStringLiteral("&T.系统设置"), QStringLiteral("&S.数据库操作"), QStringLiteral("&X.学员管理"),
+                                     QStringLiteral("&S.收支管理"), QStringLiteral("&N.隐藏栏目"), QStringLiteral("&L.打印"),
+                                     QStringLiteral("&G.关于")}));
+        for (const QString &name : {QStringLiteral("&E.登录设置"), QStringLiteral("&H.导出Excel"), QStringLiteral("&4.初始化数据"),
+                                    QStringLiteral("&C.查看信息"), QStringLiteral("&Q.取消所有隐藏"), QStringLiteral("&G.打印预览"),
+                                    QStringLiteral("&X.升级"), QStringLiteral("按时间精确查询")})
+            QVERIFY2(action(window, name), qPrintable(name));
+
+        auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("工具条1"));
+        const QList<QAction *> buttons = toolBar->actions();
+        QCOMPARE(buttons.size(), 14);
+        const QStringList captions{QStringLiteral("登录设置"), QString(), QStringLiteral("数据库操作"), QString(),
+                                   QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除"), QString(),
+                                   QStringLiteral("查询筛选"), QString(), QStringLiteral("刷新"), QString(),
+                                   QStringLiteral("打印"), QStringLiteral("退出系统")};
+        for (int i = 0; i < 14; ++i) {
+            QCOMPARE(buttons[i]->isSeparator(), captions[i].isEmpty());
+            QCOMPARE(buttons[i]->text(), captions[i]);
+        }
+        QCOMPARE(buttons[0]->toolTip(), QStringLiteral("登录账户的增删修改权限设置等"));
+        auto dropDown = [&](int index) { return qobject_cast<QToolButton *>(toolBar->widgetForAction(buttons[index]))->menu(); };
+        QCOMPARE(dropDown(2)->title(), QStringLiteral("&S.数据库操作"));
+        QCOMPARE(dropDown(8)->title(), QStringLiteral("查询筛选菜单"));
+    }
+
+    void toolbarIsCoveredAwayFromTheFirstPage()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        MainWindow window;
+        QVERIFY(window.start());
+        window.show();
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
+        auto *cover = window.findChild<QLabel *>(QStringLiteral("标签42"));
+        QVERIFY(!cover->isVisible());
+
+        action(window, QStringLiteral("&R.收入管理"))->trigger();
+        QCOMPARE(pages->currentIndex(), 2);
+        QVERIFY(cover->isVisible());
+
+        // The refresh button does nothing while the cover is up: the new row is not listed.
+        test::AddTrainees(path, {feeRow(QStringLiteral("1"), QStringLiteral("100"), QString())});
+        window.findChild<QToolBar *>(QStringLiteral("工具条1"))->actions().at(10)->trigger();
+        QCOMPARE(pages->currentIndex(), 2);
+        QCOMPARE(part(window, 3), QStringLiteral("0"));
+
+        pages->setCurrentIndex(0);
+        QVERIFY(!cover->isVisible());
+        window.findChild<QToolBar *>(QStringLiteral("工具条1"))->actions().at(10)->trigger();
+        QCOMPARE(part(window, 3), QStringLiteral("1"));
+    }
+
+    void tinyWindowKeepsWorking()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(window.start());
+        window.show();
+        window.resize(120, 60);
+        QCoreApplication::processEvents();
+        const QSize big(1200, 800);
+        window.resize(big);
+        QCoreApplication::processEvents();
+        // The list fills its page as the window grows.
+        QVERIFY(studentList(window)->width() > big.width() - 40);
+        QVERIFY(studentList(window)->height() > big.height() / 2);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

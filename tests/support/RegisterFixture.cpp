@@ -1,0 +1,46 @@
+#include "support/RegisterFixture.h"
+
+#include "data/DatabaseConnection.h"
+#include "data/DatabaseTemplate.h"
+
+#include <QTest>
+
+namespace vanteo::test {
+
+QStringList TraineeFields(const QString &number, const QString &name)
+{
+    QStringList fields(29);
+    fields[0] = number;
+    fields[1] = name;
+    return fields;
+}
+
+void MakeRegister(const QString &path, const QList<QStringList> &trainees)
+{
+    QVERIFY2(WriteDatabaseTemplate(path), qPrintable(path));
+    AddTrainees(path, trainees);
+}
+
+void AddTrainees(const QString &path, const QList<QStringList> &trainees)
+{
+    DatabaseConnection connection;
+    QVERIFY(connection.open(path));
+    QString placeholders = QStringLiteral("?");
+    for (int i = 1; i < 29; ++i)
+        placeholders += QStringLiteral(", ?");
+    const QString insert = QStringLiteral(
+        "insert into 学员管理 (学员编号, 姓名, 性别, 车型, 身份证号, 初补考, 是否增驾, 联系电话, 登记日期, 交费日期, "
+        "交费金额, 住址, 暂住证办理, 暂住证编号, 科目1预约时间, 科目1合格时间, 出证日期, 桩考预约时间, 桩考合格时间, 教练员, "
+        "场地预约时间, 场地合格时间, 招生员, 路考预约时间, 路考合格时间, 学杂费, 教练车牌, 准考证编号, 备注) values (%1)")
+                               .arg(placeholders);
+    QVERIFY(connection.beginTransaction());
+    for (const QStringList &fields : trainees) {
+        QVariantList values;
+        for (const QString &field : fields)
+            values.append(field);
+        QVERIFY2(connection.execute(insert, values), qPrintable(fields.value(0)));
+    }
+    QVERIFY(connection.commit());
+}
+
+} // namespace vanteo::test

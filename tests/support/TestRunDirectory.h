@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vanteo::test {
+
+// A fresh, empty run directory for one test case: VANTEO_RUN_DIR and XDG_CONFIG_HOME point into
+// it while the object lives, so no case sees the files of another.
+class TestRunDirectory
+{
+public:
+    TestRunDirectory();
+    ~TestRunDirectory();
+    TestRunDirectory(const TestRunDirectory &) = delete;
+    TestRunDirectory &operator=(const TestRunDirectory &) = delete;
+
+    QString path() const;
+    QString filePath(const QString &name) const;
+    // Writes bytes to a file of the run directory; fails the test when the write fails.
+    void writeFile(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldRunDir;
+    QByteArray m_oldConfigHome;
+};
+
+} // namespace vanteo::test

@@ -1,0 +1,549 @@
+#include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vanteo;
+using Answer = MessageBox::Answer;
+using Buttons = MessageBox::Buttons;
+using Icon = MessageBox::Icon;
+using Kind = Dialogs::Kind;
+
+namespace {
+
+// Runs an action on the first modal window that opens, from inside that window's own event
+// loop, so a test can drive a real dialog.
+class ModalWatcher : public QObject
+{
+public:
+    explicit ModalWatcher(std::function<void(QWidget *)> action) : m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                m_timer.stop();
+                ++m_seen;
+                m_action(modal);
+            }
+        });
+        m_timer.start(10);
+    }
+    int seen() const { return m_seen; }
+
+private:
+    std::function<void(QWidget *)> m_action;
+    QTimer m_timer;
+    int m_seen = 0;
+};
+
+QString kindName(Kind kind)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Kind>().valueToKey(int(kind)));
+}
+
+// Collects failure messages in place of qFatal.
+struct Failures
+{
+    QStringList messages;
+    std::function<void(const QString &)> handler()
+    {
+        return [this](const QString &message) { messages.append(message); };
+    }
+};
+
+// Makes one request of the given kind; the answer as text, or nullopt when cancelled.
+std::optional<QString> request(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+        return Dialogs::getText(nullptr, QStringLiteral("新增类型"), QStringLiteral("名称"),
+                                QStringLiteral("学费"));
+    case Kind::SaveFileName: {
+        const QString path = Dialogs::getSaveFileName(nullptr, QStringLiteral("导出"),
+                                                      QStringLiteral("/tmp"),
+                                                      QStringLiteral("Excel (*.xls)"));
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    }
+    case Kind::Font:
+        if (auto font = Dialogs::getFont(nullptr, QFont(QStringLiteral("Sans"), 9)))
+            return font->family();
+        return std::nullopt;
+    case Kind::Color:
+        if (auto color = Dialogs::getColor(nullptr, Qt::red))
+            return color->name();
+        return std::nullopt;
+    case Kind::Print: {
+        QPrinter printer;
+        return Dialogs::print(nullptr, &printer) ? std::optional(QStringLiteral("printed"))
+                                                 : std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+void queueAnswer(Dialogs::Script &script, Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: script.answerText(QStringLiteral("杂费")); break;
+    case Kind::SaveFileName: script.answerSaveFileName(QStringLiteral("/tmp/a.xls")); break;
+    case Kind::Font: script.answerFont(QFont(QStringLiteral("Serif"))); break;
+    case Kind::Color: script.answerColor(Qt::blue); break;
+    case Kind::Print: script.answerPrint(); break;
+    }
+}
+
+} // namespace
+
+class TestSeams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // MessageBox, scripted
+    void scriptAnswersInOrderAndRecords();
+    void okOnlyBoxUsesQueueOnlyForOk_data();
+    void okOnlyBoxUsesQueueOnlyForOk();
+    void surprisesReachFailureHandler_data();
+    void surprisesReachFailureHandler();
+    void secondScriptFailsAndFirstKeepsAnswering();
+    // MessageBox, real window
+    void realBoxAfterScript_data();
+    void realBoxAfterScript();
+
+    // Dialogs, scripted
+    void dialogsAnsweredAndRecorded();
+    void dialogCancelled_data();
+    void dialogCancelled();
+    void dialogSurprisesFail_data();
+    void dialogSurprisesFail();
+    void saveFileNameSelectedFilter_data();
+    void saveFileNameSelectedFilter();
+    // Dialogs, real window
+    void realDialogAfterScript_data();
+    void realDialogAfterScript();
+
+private:
+    // Closes any window a scripted case opens, so that fault fails the case instead of hanging.
+    std::unique_ptr<ModalWatcher> m_strayWindows;
+};
+
+void TestSeams::init()
+{
+    m_strayWindows = std::make_unique<ModalWatcher>([](QWidget *w) { w->close(); });
+}
+
+void TestSeams::cleanup()
+{
+    if (m_strayWindows)
+        QCOMPARE(m_strayWindows->seen(), 0);
+    m_strayWindows.reset();
+}
+
+void TestSeams::scriptAnswersInOrderAndRecords()
+{
+    MessageBox::Script script;
+    script.answer(Answer::Yes);
+    script.answer(Answer::Cancel);
+    script.answer(Answer::No);
+
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("确定删除？"), QStringLiteral("信息："),
+                              Icon::Information, Buttons::YesNo),
+             Answer::Yes);
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("备份"), QStringLiteral("警告"),
+                              Icon::Warning, Buttons::OkCancel),
+             Answer::Cancel);
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("清空？"), QStringLiteral("错误"),
+                              Icon::Error, Buttons::YesNo),
+             Answer::No);
+    MessageBox::show(nullptr, QStringLiteral("完成"));
+
+    const QList<MessageBox::Shown> &shown = script.shown();
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown[0].text, QStringLiteral("确定删除？"));
+    QCOMPARE(shown[0].icon, Icon::Information);
+    QCOMPARE(shown[0].buttons, Buttons::YesNo);
+    QCOMPARE(shown[0].answer, Answer::Yes);
+    QCOMPARE(shown[1].title, QStringLiteral("警告"));
+    QCOMPARE(shown[1].icon, Icon::Warning);
+    QCOMPARE(shown[1].buttons, Buttons::OkCancel);
+    QCOMPARE(shown[1].answer, Answer::Cancel);
+    QCOMPARE(shown[2].icon, Icon::Error);
+    QCOMPARE(shown[2].answer, Answer::No);
+    // Defaults: the shared title, no icon, OK only.
+    QCOMPARE(shown[3].title, QStringLiteral("信息："));
+    QCOMPARE(shown[3].icon, Icon::None);
+    QCOMPARE(shown[3].buttons, Buttons::Ok);
+    QCOMPARE(shown[3].answer, Answer::Ok);
+    QCOMPARE(script.pending(), 0);
+}
+
+void TestSeams::okOnlyBoxUsesQueueOnlyForOk_data()
+{
+    QTest::addColumn<QList<Answer>>("queued");
+    QTest::addColumn<qsizetype>("pendingAfter");
+    QTest::addColumn<Buttons>("next"); // the question asked afterwards, if any is left queued
+
+    QTest::newRow("nothing queued") << QList<Answer>{} << qsizetype(0) << Buttons::Ok;
+    QTest::newRow("Ok queued is used") << QList<Answer>{Answer::Ok, Answer::Yes} << qsizetype(1) << Buttons::YesNo;
+    QTest::newRow("Yes queued is kept") << QList<Answer>{Answer::Yes} << qsizetype(1) << Buttons::YesNo;
+    QTest::newRow("Cancel queued is kept") << QList<Answer>{Answer::Cancel} << qsizetype(1) << Buttons::OkCancel;
+}
+
+void TestSeams::okOnlyBoxUsesQueueOnlyForOk()
+{
+    QFETCH(QList<Answer>, queued);
+    QFETCH(qsizetype, pendingAfter);
+    QFETCH(Buttons, next);
+
+    Failures failures;
+    MessageBox::Script script;
+    script.setFailureHandler(failures.handler());
+    for (Answer a : queued)
+        script.answer(a);
+
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("已保存")), Answer::Ok);
+    QCOMPARE(script.pending(), pendingAfter);
+    QVERIFY2(failures.messages.isEmpty(), qPrintable(failures.messages.join('\n')));
+    // A kept answer still goes to the question that follows.
+    if (pendingAfter > 0) {
+        QCOMPARE(MessageBox::show(nullptr, QStringLiteral("继续？"), QStringLiteral("信息："),
+                                  Icon::None, next),
+                 queued.last());
+    }
+}
+
+void TestSeams::surprisesReachFailureHandler_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<QList<Answer>>("queued");
+    QTest::addColumn<Answer>("expected");
+
+    QTest::newRow("YesNo, nothing queued") << Buttons::YesNo << QList<Answer>{} << Answer::No;
+    QTest::newRow("OkCancel, nothing queued") << Buttons::OkCancel << QList<Answer>{} << Answer::Cancel;
+    QTest::newRow("YesNo answered Ok") << Buttons::YesNo << QList<Answer>{Answer::Ok} << Answer::No;
+    QTest::newRow("YesNo answered Cancel") << Buttons::YesNo << QList<Answer>{Answer::Cancel} << Answer::No;
+    QTest::newRow("OkCancel answered Yes") << Buttons::OkCancel << QList<Answer>{Answer::Yes} << Answer::Cancel;
+}
+
+void TestSeams::surprisesReachFailureHandler()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(QList<Answer>, queued);
+    QFETCH(Answer, expected);
+
+    Failures failures;
+    MessageBox::Script script;
+    script.setFailureHandler(failures.handler());
+    for (Answer a : queued)
+        script.answer(a);
+
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("删除该学员？"), QStringLiteral("询问"),
+                              Icon::Warning, buttons),
+             expected);
+    QCOMPARE(failures.messages.size(), 1);
+    QVERIFY2(failures.messages[0].contains(QStringLiteral("删除该学员？"))
+                 && failures.messages[0].contains(QStringLiteral("询问")),
+             qPrintable(failures.messages[0]));
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].answer, expected);
+}
+
+void TestSeams::secondScriptFailsAndFirstKeepsAnswering()
+{
+    Failures failures;
+    MessageBox::Script first;
+    first.setFailureHandler(failures.handler());
+    {
+        MessageBox::Script second;
+        QCOMPARE(failures.messages.size(), 1);
+        MessageBox::show(nullptr, QStringLiteral("一"));
+        QCOMPARE(second.shown().size(), 0);
+    }
+    // The second script's end must not end the first one's.
+    MessageBox::show(nullptr, QStringLiteral("二"));
+    QCOMPARE(first.shown().size(), 2);
+
+    Failures dialogFailures;
+    Dialogs::Script dialogs;
+    dialogs.setFailureHandler(dialogFailures.handler());
+    {
+        Dialogs::Script second;
+        QCOMPARE(dialogFailures.messages.size(), 1);
+    }
+    dialogs.answerText(QStringLiteral("x"));
+    QCOMPARE(request(Kind::Text), std::optional(QStringLiteral("x")));
+    QCOMPARE(dialogs.prompts().size(), 1);
+}
+
+void TestSeams::realBoxAfterScript_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<int>("press"); // a QMessageBox::StandardButton, or 0 for Esc, -1 for closing
+    QTest::addColumn<Answer>("expected");
+
+    QTest::newRow("Ok clicked") << Buttons::Ok << Icon::Information << int(QMessageBox::Ok) << Answer::Ok;
+    QTest::newRow("Ok, Esc") << Buttons::Ok << Icon::None << 0 << Answer::Ok;
+    QTest::newRow("OkCancel, Ok") << Buttons::OkCancel << Icon::Warning << int(QMessageBox::Ok) << Answer::Ok;
+    QTest::newRow("OkCancel, Cancel") << Buttons::OkCancel << Icon::Warning << int(QMessageBox::Cancel) << Answer::Cancel;
+    QTest::newRow("OkCancel, Esc") << Buttons::OkCancel << Icon::Error << 0 << Answer::Cancel;
+    QTest::newRow("OkCancel, closed") << Buttons::OkCancel << Icon::Error << -1 << Answer::Cancel;
+    QTest::newRow("YesNo, Yes") << Buttons::YesNo << Icon::Information << int(QMessageBox::Yes) << Answer::Yes;
+    QTest::newRow("YesNo, No") << Buttons::YesNo << Icon::Information << int(QMessageBox::No) << Answer::No;
+    QTest::newRow("YesNo, Esc") << Buttons::YesNo << Icon::Warning << 0 << Answer::No;
+    QTest::newRow("YesNo, closed") << Buttons::YesNo << Icon::None << -1 << Answer::No;
+}
+
+void TestSeams::realBoxAfterScript()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(Icon, icon);
+    QFETCH(int, press);
+    QFETCH(Answer, expected);
+    m_strayWindows.reset();
+
+    {
+        MessageBox::Script script;
+        MessageBox::show(nullptr, QStringLiteral("scripted"));
+    }
+
+    const QMap<Buttons, QMessageBox::StandardButtons> standard{
+        {Buttons::Ok, QMessageBox::Ok},
+        {Buttons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel},
+        {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No}};
+    const QMap<Icon, QMessageBox::Icon> icons{{Icon::None, QMessageBox::NoIcon},
+                                              {Icon::Information, QMessageBox::Information},
+                                              {Icon::Warning, QMessageBox::Warning},
+                                              {Icon::Error, QMessageBox::Critical}};
+    QString seen;
+    ModalWatcher watcher([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        seen = QStringLiteral("%1|%2|%3|%4")
+                   .arg(box->text(), box->windowTitle())
+                   .arg(int(box->icon()))
+                   .arg(int(box->standardButtons()));
+        if (press > 0)
+            box->button(QMessageBox::StandardButton(press))->click();
+        else if (press == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+
+    const Answer answer = MessageBox::show(nullptr, QStringLiteral("真的窗口"),
+                                           QStringLiteral("信息："), icon, buttons);
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(seen, QStringLiteral("真的窗口|信息：|%1|%2")
+                       .arg(int(icons[icon]))
+                       .arg(int(standard[buttons])));
+    QCOMPARE(answer, expected);
+}
+
+void TestSeams::dialogsAnsweredAndRecorded()
+{
+    Dialogs::Script script;
+    script.answerText(QStringLiteral("培训费"));
+    script.answerSaveFileName(QStringLiteral("/tmp/学员.xls"), QStringLiteral("Excel (*.xls)"));
+    script.answerFont(QFont(QStringLiteral("Serif"), 14));
+    script.answerColor(QColor(0x12, 0x34, 0x56));
+    script.answerPrint();
+    QCOMPARE(script.pending(), 5);
+
+    QCOMPARE(Dialogs::getText(nullptr, QStringLiteral("收入类型"), QStringLiteral("名称："),
+                              QStringLiteral("旧名")),
+             std::optional(QStringLiteral("培训费")));
+    QString filter;
+    QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("导出到Excel"), QStringLiteral("/home"),
+                                      QStringLiteral("PDF (*.pdf);;Excel (*.xls)"), &filter),
+             QStringLiteral("/tmp/学员.xls"));
+    QCOMPARE(filter, QStringLiteral("Excel (*.xls)"));
+    const QFont initialFont(QStringLiteral("Sans"), 9);
+    const auto font = Dialogs::getFont(nullptr, initialFont, QStringLiteral("标题字体"));
+    QVERIFY(font);
+    QCOMPARE(font->family(), QStringLiteral("Serif"));
+    QCOMPARE(font->pointSize(), 14);
+    QCOMPARE(Dialogs::getColor(nullptr, Qt::red, QStringLiteral("颜色")),
+             std::optional(QColor(0x12, 0x34, 0x56)));
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QVERIFY(Dialogs::print(nullptr, &printer));
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(script.pending(), 0);
+
+    const QList<Dialogs::Prompt> &prompts = script.prompts();
+    QCOMPARE(prompts.size(), 5);
+    QCOMPARE(prompts[0].kind, Kind::Text);
+    QCOMPARE(prompts[0].title, QStringLiteral("收入类型"));
+    QCOMPARE(prompts[0].label, QStringLiteral("名称："));
+    QCOMPARE(prompts[0].initial, QStringLiteral("旧名"));
+    QCOMPARE(prompts[1].kind, Kind::SaveFileName);
+    QCOMPARE(prompts[1].title, QStringLiteral("导出到Excel"));
+    QCOMPARE(prompts[1].initial, QStringLiteral("/home"));
+    QCOMPARE(prompts[1].filter, QStringLiteral("PDF (*.pdf);;Excel (*.xls)"));
+    QCOMPARE(prompts[2].kind, Kind::Font);
+    QCOMPARE(prompts[2].title, QStringLiteral("标题字体"));
+    QCOMPARE(prompts[2].initial, initialFont.toString());
+    QCOMPARE(prompts[3].kind, Kind::Color);
+    QCOMPARE(prompts[3].initial, QStringLiteral("#ff0000"));
+    QCOMPARE(prompts[4].kind, Kind::Print);
+}
+
+void TestSeams::dialogCancelled_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("printRefused"); // answerPrint(false) in place of cancel()
+
+    QTest::newRow("text") << Kind::Text << false;
+    QTest::newRow("save file name") << Kind::SaveFileName << false;
+    QTest::newRow("font") << Kind::Font << false;
+    QTest::newRow("color") << Kind::Color << false;
+    QTest::newRow("print") << Kind::Print << false;
+    QTest::newRow("print refused") << Kind::Print << true;
+}
+
+void TestSeams::dialogCancelled()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, printRefused);
+
+    Failures failures;
+    Dialogs::Script script;
+    script.setFailureHandler(failures.handler());
+    if (printRefused)
+        script.answerPrint(false);
+    else
+        script.cancel();
+
+    QCOMPARE(request(kind), std::nullopt);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(script.prompts().size(), 1);
+    QCOMPARE(script.prompts()[0].kind, kind);
+    QVERIFY2(failures.messages.isEmpty(), qPrintable(failures.messages.join('\n')));
+}
+
+void TestSeams::dialogSurprisesFail_data()
+{
+    QTest::addColumn<Kind>("requested");
+    QTest::addColumn<std::optional<Kind>>("queued"); // nothing queued when empty
+
+    QTest::newRow("text, nothing queued") << Kind::Text << std::optional<Kind>();
+    QTest::newRow("print, nothing queued") << Kind::Print << std::optional<Kind>();
+    QTest::newRow("text answered with a file name") << Kind::Text << std::optional(Kind::SaveFileName);
+    QTest::newRow("file name answered with text") << Kind::SaveFileName << std::optional(Kind::Text);
+    QTest::newRow("font answered with a colour") << Kind::Font << std::optional(Kind::Color);
+    QTest::newRow("colour answered with a font") << Kind::Color << std::optional(Kind::Font);
+    QTest::newRow("print answered with text") << Kind::Print << std::optional(Kind::Text);
+}
+
+void TestSeams::dialogSurprisesFail()
+{
+    QFETCH(Kind, requested);
+    QFETCH(std::optional<Kind>, queued);
+
+    Failures failures;
+    Dialogs::Script script;
+    script.setFailureHandler(failures.handler());
+    if (queued)
+        queueAnswer(script, *queued);
+
+    QCOMPARE(request(requested), std::nullopt);
+    QCOMPARE(failures.messages.size(), 1);
+    QVERIFY2(failures.messages[0].contains(kindName(requested)), qPrintable(failures.messages[0]));
+    if (queued)
+        QVERIFY2(failures.messages[0].contains(kindName(*queued)), qPrintable(failures.messages[0]));
+    QCOMPARE(script.prompts().size(), 1);
+}
+
+void TestSeams::saveFileNameSelectedFilter_data()
+{
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QString>("callerFilter");
+    QTest::addColumn<QString>("expectedFilter");
+    QTest::addColumn<QString>("expectedPath");
+    QTest::addColumn<bool>("fails");
+
+    const QString xls = QStringLiteral("Excel (*.xls)");
+    const QString pdf = QStringLiteral("PDF (*.pdf)");
+    const QString path = QStringLiteral("/tmp/out");
+    QTest::newRow("answered filter") << xls << pdf << xls << path << false;
+    QTest::newRow("caller's choice kept") << QString() << xls << xls << path << false;
+    QTest::newRow("first filter by default") << QString() << QString() << pdf << path << false;
+    QTest::newRow("unknown caller filter") << QString() << QStringLiteral("Text (*.txt)") << pdf << path << false;
+    QTest::newRow("answered filter not offered") << QStringLiteral("Text (*.txt)") << pdf << pdf << QString() << true;
+}
+
+void TestSeams::saveFileNameSelectedFilter()
+{
+    QFETCH(QString, answered);
+    QFETCH(QString, callerFilter);
+    QFETCH(QString, expectedFilter);
+    QFETCH(QString, expectedPath);
+    QFETCH(bool, fails);
+
+    Failures failures;
+    Dialogs::Script script;
+    script.setFailureHandler(failures.handler());
+    script.answerSaveFileName(QStringLiteral("/tmp/out"), answered);
+
+    QString selected = callerFilter;
+    QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), QString(),
+                                      QStringLiteral("PDF (*.pdf);;Excel (*.xls)"), &selected),
+             expectedPath);
+    QCOMPARE(selected, expectedFilter);
+    QCOMPARE(failures.messages.size(), fails ? 1 : 0);
+}
+
+void TestSeams::realDialogAfterScript_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    QTest::newRow("text accepted") << Kind::Text << true << std::optional(QStringLiteral("输入的"));
+    QTest::newRow("text cancelled") << Kind::Text << false << std::optional<QString>();
+    QTest::newRow("colour accepted") << Kind::Color << true << std::optional(QStringLiteral("#00ff00"));
+    QTest::newRow("colour cancelled") << Kind::Color << false << std::optional<QString>();
+    QTest::newRow("font cancelled") << Kind::Font << false << std::optional<QString>();
+}
+
+void TestSeams::realDialogAfterScript()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, accept);
+    QFETCH(std::optional<QString>, expected);
+    m_strayWindows.reset();
+
+    {
+        Dialogs::Script script;
+    }
+    ModalWatcher watcher([&](QWidget *w) {
+        if (auto *input = qobject_cast<QInputDialog *>(w))
+            input->setTextValue(QStringLiteral("输入的"));
+        if (auto *colors = qobject_cast<QColorDialog *>(w))
+            colors->setCurrentColor(Qt::green);
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (accept && dialog)
+            dialog->accept();
+        else
+            w->close();
+    });
+    QCOMPARE(request(kind), expected);
+    QCOMPARE(watcher.seen(), 1);
+}
+
+QTEST_MAIN(TestSeams)
+#include "test_seams.moc"
