@@ -55,6 +55,9 @@ double sqliteMs(const QString &file)
 
 int main(int argc, char **argv)
 {
+    // The window is measured, not looked at.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool check = args.contains(QStringLiteral("--check"));

@@ -10,16 +10,12 @@ namespace vanteo {
 
 RecordSet::RecordSet(DatabaseConnection &connection) : m_connection(connection) {}
 
-bool RecordSet::open(const QString &source, Source kind, const QVariantList &values)
-{
-    close();
-    if (!m_connection.isOpen())
-        return false;
+namespace {
 
-    const QString statement = kind == Source::Table
-        ? DatabaseConnection::wholeTableStatement(source)
-        : source;
-    QSqlQuery query(m_connection.database());
+// The portable way through Qt Sql, for engines without a faster reader.
+bool readThroughQtSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
+{
+    QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         return false;
@@ -27,21 +23,35 @@ bool RecordSet::open(const QString &source, Source kind, const QVariantList &val
         query.addBindValue(value);
     if (!query.exec() || !query.isSelect())
         return false;
-
     const QSqlRecord record = query.record();
     const int fields = record.count();
     for (int i = 0; i < fields; ++i)
-        m_fieldNames.append(record.fieldName(i));
-
+        rows.fieldNames.append(record.fieldName(i));
     while (query.next()) {
         for (int i = 0; i < fields; ++i) {
-            m_text.append(query.value(i).toString());
-            m_ends.push_back(m_text.size());
+            rows.text.append(query.value(i).toString());
+            rows.ends.push_back(rows.text.size());
         }
-        ++m_rowCount;
+        ++rows.rowCount;
     }
     // A read error in the middle of the table must not pass for a shorter register.
-    if (query.lastError().isValid()) {
+    return !query.lastError().isValid();
+}
+
+} // namespace
+
+bool RecordSet::open(const QString &source, Source kind, const QVariantList &values)
+{
+    close();
+    if (!m_connection.isOpen())
+        return false;
+
+    const QString statement = kind == Source::Table ? DatabaseConnection::wholeTableStatement(source) : source;
+    const QSqlDatabase database = m_connection.database();
+    SnapshotRead read = ReadSqliteSnapshot(database, statement, values, m_rows);
+    if (read == SnapshotRead::NotAvailable)
+        read = readThroughQtSql(database, statement, values, m_rows) ? SnapshotRead::Done : SnapshotRead::Failed;
+    if (read != SnapshotRead::Done) {
         close();
         return false;
     }
@@ -53,11 +63,7 @@ bool RecordSet::open(const QString &source, Source kind, const QVariantList &val
 void RecordSet::close()
 {
     m_open = false;
-    m_fieldNames.clear();
-    m_text.clear();
-    m_text.squeeze();
-    m_ends = {};
-    m_rowCount = 0;
+    m_rows = {};
     m_position = 0;
 }
 
@@ -68,12 +74,12 @@ void RecordSet::moveFirst()
 
 void RecordSet::moveLast()
 {
-    m_position = m_rowCount > 0 ? m_rowCount - 1 : 0;
+    m_position = m_rows.rowCount > 0 ? m_rows.rowCount - 1 : 0;
 }
 
 void RecordSet::moveNext()
 {
-    if (m_position < m_rowCount)
+    if (m_position < m_rows.rowCount)
         ++m_position;
 }
 
@@ -85,42 +91,42 @@ void RecordSet::movePrevious()
 
 bool RecordSet::atEnd() const
 {
-    return m_position >= m_rowCount;
+    return m_position >= m_rows.rowCount;
 }
 
 bool RecordSet::atStart() const
 {
-    return m_position < 0 || m_rowCount == 0;
+    return m_position < 0 || m_rows.rowCount == 0;
 }
 
 int RecordSet::recordCount() const
 {
-    return m_open ? m_rowCount : -1;
+    return m_open ? m_rows.rowCount : -1;
 }
 
 int RecordSet::fieldCount() const
 {
-    return m_fieldNames.size();
+    return m_rows.fieldNames.size();
 }
 
 QString RecordSet::fieldName(int index) const
 {
-    return m_fieldNames.value(index);
+    return m_rows.fieldNames.value(index);
 }
 
 QStringView RecordSet::fieldView(int index) const
 {
-    const int fields = m_fieldNames.size();
-    if (m_position < 0 || m_position >= m_rowCount || index < 0 || index >= fields)
+    const int fields = m_rows.fieldNames.size();
+    if (m_position < 0 || m_position >= m_rows.rowCount || index < 0 || index >= fields)
         return {};
     const std::size_t slot = std::size_t(m_position) * fields + index;
-    const qsizetype begin = slot == 0 ? 0 : m_ends[slot - 1];
-    return QStringView(m_text).mid(begin, m_ends[slot] - begin);
+    const qsizetype begin = slot == 0 ? 0 : m_rows.ends[slot - 1];
+    return QStringView(m_rows.text).mid(begin, m_rows.ends[slot] - begin);
 }
 
 QString RecordSet::field(int index, bool *ok) const
 {
-    const bool valid = m_position >= 0 && m_position < m_rowCount && index >= 0 && index < m_fieldNames.size();
+    const bool valid = m_position >= 0 && m_position < m_rows.rowCount && index >= 0 && index < m_rows.fieldNames.size();
     if (ok)
         *ok = valid;
     return valid ? fieldView(index).toString() : QString();
@@ -129,8 +135,8 @@ QString RecordSet::field(int index, bool *ok) const
 QString RecordSet::field(const QString &name, bool *ok) const
 {
     // Field names match regardless of ASCII case, as the engine's own names do.
-    for (int i = 0; i < m_fieldNames.size(); ++i) {
-        if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_rows.fieldNames.size(); ++i) {
+        if (m_rows.fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
             return field(i, ok);
     }
     return field(-1, ok);

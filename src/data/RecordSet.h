@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SqliteSnapshot.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -51,12 +53,8 @@ public:
 private:
     DatabaseConnection &m_connection;
     bool m_open = false;
-    QStringList m_fieldNames;
-    // All values of the snapshot packed into one text; m_ends holds the end of each value,
-    // row by row, so that 100,000 rows cost two allocations rather than millions.
-    QString m_text;
-    std::vector<qsizetype> m_ends;
-    int m_rowCount = 0;
+    // Packed, so that 100,000 rows cost a few allocations rather than millions.
+    PackedRows m_rows;
     int m_position = 0;
 };
 

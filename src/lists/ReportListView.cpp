@@ -14,7 +14,7 @@ namespace {
 
 // Room for the cell's margins and the grid line around the text.
 constexpr int CellPadding = 14;
-// Cells measured exactly per column: those whose summed character widths come out widest.
+// Cells measured exactly per column: those whose summed character advances come out widest.
 constexpr std::size_t MeasuredCandidates = 8;
 
 // Estimated text widths from per-character advances, cached, so that fitting a column of
@@ -80,45 +80,51 @@ void ReportListView::selectRow(int row)
     QTableView::selectRow(row);
 }
 
-int ReportListView::fittedColumnWidth(int column) const
+QList<int> ReportListView::fittedColumnWidths() const
 {
+    const int columns = m_model->columnCount();
     const QFontMetrics cellMetrics = fontMetrics();
     AdvanceCache cache(cellMetrics);
     const auto &rows = m_model->rows();
 
-    // Pick the few widest cells by estimate, then measure those exactly (kerning and shaping can
-    // make the estimate a little off).
-    std::vector<std::pair<int, int>> widest; // estimate, row
+    // Per column, the few widest cells by estimate, kept as a min-heap of (estimate, row). The
+    // rows are walked one by one, each row's text once, which keeps the memory reads in order.
+    auto widest = std::vector<std::vector<std::pair<int, int>>>(std::size_t(columns));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const int estimate = cache.estimate(rows[r].cell(column));
-        if (widest.size() < MeasuredCandidates) {
-            widest.emplace_back(estimate, int(r));
-            std::push_heap(widest.begin(), widest.end(), std::greater<>());
-        } else if (estimate > widest.front().first) {
-            std::pop_heap(widest.begin(), widest.end(), std::greater<>());
-            widest.back() = {estimate, int(r)};
-            std::push_heap(widest.begin(), widest.end(), std::greater<>());
+        for (int c = 0; c < columns; ++c) {
+            auto &heap = widest[std::size_t(c)];
+            const int estimate = cache.estimate(rows[r].cell(c));
+            if (heap.size() < MeasuredCandidates) {
+                heap.emplace_back(estimate, int(r));
+                std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            } else if (estimate > heap.front().first) {
+                std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+                heap.back() = {estimate, int(r)};
+                std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            }
         }
     }
-    int contents = 0;
-    for (const auto &[estimate, row] : widest)
-        contents = std::max({contents, estimate, cellMetrics.horizontalAdvance(rows[std::size_t(row)].cell(column).toString())});
 
-    const int title = horizontalHeader()->fontMetrics().horizontalAdvance(m_model->titles().value(column));
-    return std::max(contents, title) + CellPadding;
+    // Kerning and shaping can make an estimate a little off, so the candidates are measured.
+    const QFontMetrics titleMetrics = horizontalHeader()->fontMetrics();
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c) {
+        int width = titleMetrics.horizontalAdvance(m_model->titles().value(c));
+        for (const auto &[estimate, row] : widest[std::size_t(c)])
+            width = std::max({width, estimate, cellMetrics.horizontalAdvance(rows[std::size_t(row)].cell(c).toString())});
+        widths.append(width + CellPadding);
+    }
+    return widths;
 }
 
 void ReportListView::fitAllColumns()
 {
-    const int columns = m_model->columnCount();
+    const QList<int> widths = fittedColumnWidths();
     int used = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int width = fittedColumnWidth(c);
-        if (c == columns - 1)
-            horizontalHeader()->resizeSection(c, std::max(width, viewport()->width() - used));
-        else
-            horizontalHeader()->resizeSection(c, width);
-        used += width;
+    for (int c = 0; c < widths.size(); ++c) {
+        const bool last = c == widths.size() - 1;
+        horizontalHeader()->resizeSection(c, last ? std::max(widths[c], viewport()->width() - used) : widths[c]);
+        used += widths[c];
     }
 }
 

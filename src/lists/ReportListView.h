@@ -22,8 +22,8 @@ public:
     int selectedRow() const;
     void selectRow(int row);
 
-    // Width that shows the column's title and its widest cell.
-    int fittedColumnWidth(int column) const;
+    // Per column, the width that shows its title and its widest cell.
+    QList<int> fittedColumnWidths() const;
     // Fits every column; the last one is widened to fill what is left of the list's width.
     void fitAllColumns();
     void setColumnWidths(const QList<int> &widths);
