@@ -8,6 +8,7 @@ configure_file("${CMAKE_CURRENT_SOURCE_DIR}/resources/register-schema.sql" "${VA
 add_executable(vanteo_make_template "${CMAKE_CURRENT_SOURCE_DIR}/tools/make_template.cpp")
 target_link_libraries(vanteo_make_template PRIVATE SQLite::SQLite3)
 target_compile_features(vanteo_make_template PRIVATE cxx_std_20)
+set_target_properties(vanteo_make_template PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
 set(VANTEO_TEMPLATE_FILE "${VANTEO_GENERATED_DIR}/DatabaseTemplate.mdb")
 set(VANTEO_TEMPLATE_CPP "${VANTEO_GENERATED_DIR}/DatabaseTemplateData.cpp")

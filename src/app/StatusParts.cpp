@@ -17,6 +17,7 @@ StatusParts::StatusParts(QStatusBar *bar)
     bar->setSizeGripEnabled(true);
     for (int part = 0; part < Count; ++part) {
         auto *label = new QLabel(QString::fromUtf16(layout[part].text), bar);
+        label->setContentsMargins(3, 0, 3, 0);
         label->setObjectName(QStringLiteral("状态条1_%1").arg(part));
         if (layout[part].width > 0)
             label->setMinimumWidth(layout[part].width);
