@@ -3,7 +3,7 @@
 #include "BuildSettings.h"
 #include "app/HelpWindow.h"
 #include "app/MainActions.h"
-#include "app/StatusParts.h"
+#include "ui/StatusParts.h"
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"

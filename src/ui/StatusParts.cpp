@@ -1,4 +1,4 @@
-#include "app/StatusParts.h"
+#include "ui/StatusParts.h"
 
 #include <QLabel>
 #include <QStatusBar>
