@@ -1,11 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "BuildSettings.h"
+#include "accounts/AccountSettingsWindow.h"
+#include "accounts/LoginWindow.h"
 #include "app/HelpWindow.h"
 #include "app/MainActions.h"
 #include "ui/StatusParts.h"
 #include "data/Conversions.h"
-#include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
 #include "lists/ReportListModel.h"
@@ -106,6 +107,7 @@ void MainWindow::buildPages()
 void MainWindow::connectCommands()
 {
     MainActions &a = *m_actions;
+    connect(a.accountSettings, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(a.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(a.refresh, &QAction::triggered, this, &MainWindow::refreshStudentList);
     connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(2); });
@@ -114,9 +116,10 @@ void MainWindow::connectCommands()
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
     connect(a.blog, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::BlogAddress))); });
 
+    connectToolButton(0, &MainWindow::openAccountSettings);
     connectToolButton(10, &MainWindow::refreshStudentList);
     connectToolButton(13, &MainWindow::exitProgram);
-    for (int index : {0, 4, 5, 6, 12})
+    for (int index : {4, 5, 6, 12})
         connectToolButton(index, nullptr);
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
@@ -147,8 +150,12 @@ bool MainWindow::start()
     const QString schoolName = SettingsFile().read(SchoolSection, SchoolNameKey);
     setWindowTitle(schoolName.isEmpty() ? QString::fromUtf8(build::DefaultSchoolName) : schoolName);
 
-    if (!openStartupDatabase())
+    LoginWindow login(this);
+    if (!login.prepare() || login.exec() != QDialog::Accepted)
         return false;
+    m_state.databasePath = login.databasePath();
+    m_state.operatorName = login.operatorName();
+
     m_status->setText(StatusParts::Operator, m_state.operatorName);
     showMainPage();
     m_studentPage->showConditionQuery();
@@ -168,19 +175,10 @@ bool MainWindow::start()
     return true;
 }
 
-bool MainWindow::openStartupDatabase()
+void MainWindow::openAccountSettings()
 {
-    // Until operators log in, the program works on the first register of the run directory,
-    // writing an empty one when there is none, as "admin".
-    QStringList databases = ListDatabaseFiles();
-    if (databases.isEmpty()) {
-        const QString name = QStringLiteral("新数据库.mdb");
-        if (WriteDatabaseTemplate(RunDirectoryFile(name)))
-            databases.append(name);
-    }
-    m_state.databasePath = databases.isEmpty() ? QString() : RunDirectoryFile(databases.first());
-    m_state.operatorName = QStringLiteral("admin");
-    return true;
+    AccountSettingsWindow window(m_state.databasePath, this);
+    window.exec();
 }
 
 void MainWindow::showMainPage()

@@ -52,7 +52,7 @@ private:
     void connectCommands();
     // A toolbar button only works while page "学员资料" is current.
     void connectToolButton(int index, void (MainWindow::*handler)());
-    bool openStartupDatabase();
+    void openAccountSettings();
     void showStatistics(const RegisterStatistics &statistics);
     void pageChanged(int page);
     void placeCover();

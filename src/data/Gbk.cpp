@@ -200,6 +200,17 @@ QString GbkDecode(QByteArrayView bytes)
     return text;
 }
 
+bool GbkCanEncode(QStringView text)
+{
+    GbkCursor cursor{text};
+    while (!cursor.atEnd()) {
+        const qsizetype start = cursor.pos;
+        if (cursor.next() == Unmappable && text[start] != u'?')
+            return false;
+    }
+    return true;
+}
+
 qsizetype GbkLength(QStringView text)
 {
     if (isAscii(text))

@@ -13,6 +13,8 @@ namespace vanteo {
 QByteArray GbkEncode(QStringView text);
 // Text of GBK bytes; an invalid sequence becomes U+FFFD.
 QString GbkDecode(QByteArrayView bytes);
+// True when every character of the text has a GBK form (none would become "?").
+bool GbkCanEncode(QStringView text);
 // Number of GBK bytes the text takes.
 qsizetype GbkLength(QStringView text);
 // The longest beginning of text that fits in maxBytes GBK bytes, never splitting a character.

@@ -211,6 +211,9 @@ void TestConversions::gbkEncode()
     QFETCH(QByteArray, bytes);
     QCOMPARE(GbkEncode(text), bytes);
     QCOMPARE(GbkLength(text), bytes.size());
+    // No row holds a "?" of its own: every "?" marks a character GBK lacks.
+    QCOMPARE(GbkCanEncode(text), !bytes.contains('?'));
+    QVERIFY(GbkCanEncode(u"what?"));
     if (!bytes.contains('?'))
         QCOMPARE(GbkDecode(bytes), text);
 }

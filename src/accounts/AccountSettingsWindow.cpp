@@ -1,0 +1,201 @@
+#include "accounts/AccountSettingsWindow.h"
+
+#include "accounts/AccountStore.h"
+#include "accounts/PasswordDigest.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+#include "ui/MessageBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vanteo {
+
+namespace {
+
+const QString Notice = QStringLiteral("操作提示!");
+
+QPushButton *button(const QString &name, const QString &caption)
+{
+    auto *created = new QPushButton(caption);
+    created->setObjectName(name);
+    created->setAutoDefault(false);
+    return created;
+}
+
+bool passwordStorable(QWidget *parent, const QString &password)
+{
+    if (PasswordCanBeStored(password))
+        return true;
+    MessageBox::show(parent, QStringLiteral("密码中有无法保存的字符(如表情符号),请换一个密码."), QStringLiteral("提示信息!"),
+                     MessageBox::Icon::Warning);
+    return false;
+}
+
+} // namespace
+
+AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("用户登录设置窗口"));
+    setWindowTitle(QStringLiteral("用户登录设置窗口"));
+    setModal(true);
+
+    m_model = new ReportListModel({QStringLiteral("用户名"), QStringLiteral("密码")}, this);
+    m_list = new ReportListView(m_model);
+    m_list->setObjectName(QStringLiteral("超级列表框1"));
+    m_list->setColumnWidths({250, 50});
+    m_userNameBox = new QLineEdit;
+    m_userNameBox->setObjectName(QStringLiteral("编辑框33"));
+    m_passwordBox = new QLineEdit;
+    m_passwordBox->setObjectName(QStringLiteral("编辑框44"));
+    m_passwordBox->setEchoMode(QLineEdit::Password);
+    QPushButton *add = button(QStringLiteral("按钮添加"), QStringLiteral("添加"));
+    QPushButton *change = button(QStringLiteral("按钮修改"), QStringLiteral("改密码"));
+    QPushButton *remove = button(QStringLiteral("按钮删除"), QStringLiteral("删除"));
+
+    auto *frame = new QGroupBox(QStringLiteral("操作员登录账户密码设置"));
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("用户名：")), 0, 0);
+    fields->addWidget(m_userNameBox, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("密  码：")), 1, 0);
+    fields->addWidget(m_passwordBox, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(change);
+    buttons->addWidget(remove);
+    auto *inner = new QVBoxLayout(frame);
+    inner->addWidget(m_list, 1);
+    inner->addLayout(fields);
+    inner->addLayout(buttons);
+    (new QVBoxLayout(this))->addWidget(frame);
+    resize(380, 360);
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AccountSettingsWindow::rowPicked);
+    connect(add, &QPushButton::clicked, this, &AccountSettingsWindow::addAccount);
+    connect(change, &QPushButton::clicked, this, &AccountSettingsWindow::changePassword);
+    connect(remove, &QPushButton::clicked, this, &AccountSettingsWindow::deleteAccount);
+
+    m_connection.open(databasePath);
+    loadAccounts();
+}
+
+AccountSettingsWindow::~AccountSettingsWindow()
+{
+    m_records.close();
+    m_connection.close();
+}
+
+void AccountSettingsWindow::loadAccounts()
+{
+    std::vector<ListRow> rows;
+    for (const QString &name : AccountStore(m_connection, m_records).userNames()) {
+        ListRow row;
+        row.append(name);
+        row.append({}); // the password column stays empty
+        rows.push_back(std::move(row));
+    }
+    m_model->setRows(std::move(rows));
+}
+
+void AccountSettingsWindow::rowPicked()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0)
+        return;
+    m_userNameBox->setText(m_model->cellText(row, 0));
+    m_passwordBox->clear();
+}
+
+void AccountSettingsWindow::addAccount()
+{
+    const QString userName = m_userNameBox->text();
+    const QString password = m_passwordBox->text();
+    if (userName.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("名称不能为空!"), QStringLiteral("提示信息!"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (password.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("密码不能为空!"), QStringLiteral("提示信息!"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (!passwordStorable(this, password))
+        return;
+    AccountStore accounts(m_connection, m_records);
+    if (accounts.exists(userName)) {
+        MessageBox::show(this, QStringLiteral("用户名不能重复!"), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (accounts.add(userName, PasswordDigest(password))) {
+        loadAccounts();
+        MessageBox::show(this, QStringLiteral("添加成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
+        m_userNameBox->clear();
+        m_passwordBox->clear();
+    } else {
+        MessageBox::show(this, QStringLiteral("添加失败."), Notice, MessageBox::Icon::Information);
+    }
+    m_userNameBox->setFocus();
+}
+
+std::optional<QString> AccountSettingsWindow::selectedUserName()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        // Without a selected row the statement would name no account and still report success.
+        MessageBox::show(this, QStringLiteral("请先在列表中选中一个用户."), Notice, MessageBox::Icon::Information);
+        return std::nullopt;
+    }
+    return m_model->cellText(row, 0);
+}
+
+void AccountSettingsWindow::changePassword()
+{
+    const QString password = m_passwordBox->text();
+    if (m_userNameBox->text().isEmpty()) {
+        MessageBox::show(this, QStringLiteral("用户名称不能为空."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (password.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("密码不能为空."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (!passwordStorable(this, password))
+        return;
+    const std::optional<QString> userName = selectedUserName();
+    if (!userName)
+        return;
+    if (AccountStore(m_connection, m_records).changePassword(*userName, PasswordDigest(password))) {
+        loadAccounts();
+        MessageBox::show(this, QStringLiteral("修改成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
+        m_userNameBox->clear();
+        m_passwordBox->clear();
+    } else {
+        MessageBox::show(this, QStringLiteral("修改失败."), Notice, MessageBox::Icon::Information);
+    }
+}
+
+void AccountSettingsWindow::deleteAccount()
+{
+    const int row = m_list->selectedRow();
+    const std::optional<QString> userName = selectedUserName();
+    if (!userName)
+        return;
+    const auto answer = MessageBox::show(this, QStringLiteral("确认真的删除此条记录吗?"), QStringLiteral("删除用户"),
+                                         MessageBox::Icon::None, MessageBox::Buttons::OkCancel);
+    if (answer != MessageBox::Answer::Ok)
+        return;
+    if (!AccountStore(m_connection, m_records).remove(*userName)) {
+        MessageBox::show(this, QStringLiteral("删除失败."), Notice, MessageBox::Icon::Information);
+        return;
+    }
+    m_model->removeRow(row);
+    m_userNameBox->clear();
+    m_passwordBox->clear();
+}
+
+} // namespace vanteo

@@ -1,0 +1,250 @@
+#include "accounts/LoginWindow.h"
+
+#include "BuildSettings.h"
+#include "accounts/AccountStore.h"
+#include "accounts/PasswordDigest.h"
+#include "data/DatabaseTemplate.h"
+#include "data/RunDirectory.h"
+#include "ui/MessageBox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace vanteo {
+
+namespace {
+
+const QString AdminName = QStringLiteral("admin");
+const QString NewDatabaseName = QStringLiteral("新数据库.mdb");
+
+QString defaultAdminPassword()
+{
+    return QString::fromUtf8(build::DefaultAdminPassword);
+}
+
+template <typename Widget, typename... Args>
+Widget *named(const QString &name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("用户登录"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setModal(true);
+    buildControls();
+}
+
+LoginWindow::~LoginWindow()
+{
+    closeConnection();
+}
+
+void LoginWindow::buildControls()
+{
+    auto *banner = named<QLabel>(QStringLiteral("标签4"), QStringLiteral("Vanteo 驾校学员管理系统"));
+    QFont bannerFont = banner->font();
+    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.6);
+    bannerFont.setBold(true);
+    banner->setFont(bannerFont);
+    banner->setAlignment(Qt::AlignCenter);
+
+    auto *frame = named<QGroupBox>(QStringLiteral("分组框1"), QStringLiteral("Orvanta系列软件之二"));
+    auto *slogan = named<QLabel>(QStringLiteral("透明标签3"),
+                                 QStringLiteral("轻松管理学员资料  快速查询学员信息 自动统计人数经费  智能设置报表打印"));
+    slogan->setWordWrap(true);
+
+    auto *databaseLabel = named<QLabel>(QStringLiteral("标签3"), QStringLiteral("选择数据库"));
+    m_databaseBox = named<QComboBox>(QStringLiteral("组合框年级数据库"));
+    m_userBox = named<QComboBox>(QStringLiteral("组合框用户名"));
+    m_passwordBox = named<QLineEdit>(QStringLiteral("编辑框密码"));
+    m_passwordBox->setEchoMode(QLineEdit::Password);
+    m_loginButton = named<QPushButton>(QStringLiteral("按钮登录"), QStringLiteral("登录"));
+    m_cancelButton = named<QPushButton>(QStringLiteral("按钮2"), QStringLiteral("取消"));
+    // Enter moves between the boxes rather than pressing a default button.
+    m_loginButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
+    m_busyPicture = named<QLabel>(QStringLiteral("图片框2"), QStringLiteral("正在验证…"));
+    m_busyPicture->hide();
+
+    auto *grid = new QGridLayout(frame);
+    grid->addWidget(slogan, 0, 0, 1, 2);
+    grid->addWidget(databaseLabel, 1, 0);
+    grid->addWidget(m_databaseBox, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("输入用户名")), 2, 0);
+    grid->addWidget(m_userBox, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("输入此密码")), 3, 0);
+    grid->addWidget(m_passwordBox, 3, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_busyPicture);
+    buttons->addStretch(1);
+    buttons->addWidget(m_loginButton);
+    buttons->addWidget(m_cancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    const QString pickTip = QStringLiteral("请选择数据库.");
+    const QString loginTip = QStringLiteral("管理员输入用户名密码份登录,拥有管理权限.");
+    m_databaseBox->setToolTip(pickTip);
+    databaseLabel->setToolTip(pickTip);
+    banner->setToolTip(pickTip);
+    m_userBox->setToolTip(QStringLiteral("admin默认密码为%1.").arg(defaultAdminPassword()));
+    m_passwordBox->setToolTip(QStringLiteral("默认用户名admin密码为%1.").arg(defaultAdminPassword()));
+    m_loginButton->setToolTip(loginTip);
+    slogan->setToolTip(loginTip + QStringLiteral("\r\n游客不需输入用户名密码进入,只有查询权限."));
+
+    m_databaseBox->installEventFilter(this);
+    m_userBox->installEventFilter(this);
+    connect(m_databaseBox, &QComboBox::currentIndexChanged, this, &LoginWindow::databasePicked);
+    connect(m_userBox, &QComboBox::currentIndexChanged, this, &LoginWindow::userPicked);
+    connect(m_passwordBox, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool LoginWindow::prepare()
+{
+    const QString runDirectory = RunDirectory();
+    if (runDirectory.contains(u"Rar$") || runDirectory.contains(u"\\7z")) {
+        const auto answer = MessageBox::show(
+            this, QStringLiteral("在压缩包中运行会影响本软件效果，建议解压后使用；是否在压缩包中继续运行？"),
+            QStringLiteral("操作环境提示"), MessageBox::Icon::Information, MessageBox::Buttons::YesNo);
+        if (answer != MessageBox::Answer::Yes)
+            return false;
+    }
+    m_runDirectory = runDirectory.endsWith(u'/') ? runDirectory : runDirectory + u'/';
+
+    const QSignalBlocker blocker(m_databaseBox);
+    m_databaseBox->addItems(ListDatabaseFiles());
+    if (m_databaseBox->count() == 0) {
+        if (WriteDatabaseTemplate(m_runDirectory + NewDatabaseName))
+            m_databaseBox->addItem(NewDatabaseName);
+        else
+            MessageBox::show(this, QStringLiteral("暂无数据库文件. "), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
+    }
+    m_databaseBox->setPlaceholderText(QStringLiteral("请选择数据库"));
+    m_databaseBox->setCurrentIndex(-1);
+    m_databaseBox->setFocus();
+    return true;
+}
+
+void LoginWindow::databasePicked(int index)
+{
+    if (index < 0)
+        return;
+    m_databasePath = m_runDirectory + m_databaseBox->itemText(index);
+    if (!QFileInfo(m_databasePath).isFile()) {
+        MessageBox::show(this, QStringLiteral("数据库不存在.请重新下载或建立数据库."), QStringLiteral("操作提示"));
+        m_loginButton->setEnabled(false);
+        return;
+    }
+    m_connection.open(m_databasePath);
+    AccountStore accounts(m_connection, m_records);
+    {
+        const QSignalBlocker blocker(m_userBox);
+        m_userBox->clear();
+        m_userBox->addItems(accounts.userNames());
+        m_userBox->setCurrentIndex(m_userBox->count() > 0 ? 0 : -1);
+    }
+    // The default password is filled in only while "admin" still has it.
+    if (m_userBox->currentText() == AdminName
+        && accounts.storedDigest(AdminName) == PasswordDigest(defaultAdminPassword()))
+        m_passwordBox->setText(defaultAdminPassword());
+    else
+        m_passwordBox->clear();
+    m_userBox->setFocus();
+}
+
+void LoginWindow::userPicked(int index)
+{
+    if (index >= 0 && m_userBox->itemText(index) != AdminName)
+        m_passwordBox->clear();
+    m_passwordBox->setFocus();
+}
+
+void LoginWindow::logIn()
+{
+    if (m_databaseBox->currentIndex() < 0) {
+        MessageBox::show(this, QStringLiteral("年级段数据不能为空.."), QStringLiteral("操作提示"));
+        m_databaseBox->setFocus();
+        return;
+    }
+    const QString userName = m_userBox->currentText();
+    if (userName.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("用户名不能为空."), QStringLiteral("操作提示"));
+        m_userBox->setFocus();
+        return;
+    }
+    const QString password = m_passwordBox->text();
+    if (password.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("密码不能为空."), QStringLiteral("操作提示"));
+        m_passwordBox->setFocus();
+        return;
+    }
+
+    const QString stored = AccountStore(m_connection, m_records).storedDigest(userName);
+    m_busyPicture->show();
+    if (PasswordCanBeStored(password) && PasswordDigest(password) == stored) {
+        m_operatorName = userName;
+        m_loginButton->setEnabled(false);
+        accept();
+        return;
+    }
+    MessageBox::show(this, QStringLiteral("您输入的口令不对,请重新输入."), QStringLiteral("操作提示!"));
+    m_busyPicture->hide();
+    m_passwordBox->clear();
+    m_passwordBox->setFocus();
+}
+
+void LoginWindow::done(int result)
+{
+    // Whichever way the window closes, its record set and connection go with it.
+    closeConnection();
+    QDialog::done(result);
+}
+
+void LoginWindow::closeConnection()
+{
+    m_records.close();
+    m_connection.close();
+}
+
+bool LoginWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_databaseBox) {
+                m_userBox->setFocus();
+                return true;
+            }
+            if (watched == m_userBox) {
+                m_passwordBox->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vanteo

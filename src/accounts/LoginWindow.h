@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vanteo {
+
+// "用户登录": the operator picks a register file of the run directory and logs in with an
+// account of that file. Accepted only after a successful login; any other way out rejects it,
+// and the program ends.
+class LoginWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LoginWindow(QWidget *owner = nullptr);
+    ~LoginWindow() override;
+
+    // Asks about running from inside an archive and fills the database box, writing an empty
+    // register when the run directory holds none. False when the program is to end.
+    bool prepare();
+
+    // Set by picking a database and by a successful login.
+    QString databasePath() const { return m_databasePath; }
+    QString operatorName() const { return m_operatorName; }
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void databasePicked(int index);
+    void userPicked(int index);
+    void logIn();
+    void closeConnection();
+
+    QString m_runDirectory;
+    QString m_databasePath;
+    QString m_operatorName;
+    DatabaseConnection m_connection;
+    RecordSet m_records{m_connection};
+
+    QComboBox *m_databaseBox = nullptr;
+    QComboBox *m_userBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QLabel *m_busyPicture = nullptr;
+};
+
+} // namespace vanteo
