@@ -11,6 +11,8 @@
 #include "data/SettingsFile.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
+#include "register/StudentChanges.h"
+#include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
 
 #include <QAction>
@@ -89,11 +91,9 @@ void MainWindow::buildPages()
     m_studentPage = new StudentListPage(m_connection, m_records);
     m_pages->addTab(m_studentPage, QStringLiteral("学员资料"));
 
-    auto *formPage = new QWidget;
-    auto *formFrame = new QGroupBox(formPage);
-    formFrame->setObjectName(QStringLiteral("分组框2"));
-    (new QVBoxLayout(formPage))->addWidget(formFrame);
-    m_pages->addTab(formPage, QStringLiteral("添加编辑"));
+    m_changes = std::make_unique<StudentChanges>(m_connection, m_records, *m_studentPage->list(), *m_status);
+    m_formPage = new StudentFormPage(m_records, *m_studentPage->list(), *m_changes);
+    m_pages->addTab(m_formPage, QStringLiteral("添加编辑"));
 
     auto *incomePage = new QWidget;
     m_incomeList = ledgerList(QStringLiteral("收入信息列表"), incomePage);
@@ -110,29 +110,39 @@ void MainWindow::connectCommands()
     connect(a.accountSettings, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(a.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(a.refresh, &QAction::triggered, this, &MainWindow::refreshStudentList);
+    connect(a.viewStudent, &QAction::triggered, m_formPage, &StudentFormPage::viewSelected);
+    connect(a.newStudent, &QAction::triggered, m_formPage, &StudentFormPage::startNew);
+    connect(a.editStudent, &QAction::triggered, m_formPage, &StudentFormPage::editSelected);
+    connect(a.deleteStudent, &QAction::triggered, this, &MainWindow::deleteStudent);
     connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(2); });
     connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(3); });
     connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
     connect(a.blog, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::BlogAddress))); });
 
-    connectToolButton(0, &MainWindow::openAccountSettings);
-    connectToolButton(10, &MainWindow::refreshStudentList);
-    connectToolButton(13, &MainWindow::exitProgram);
-    for (int index : {4, 5, 6, 12})
-        connectToolButton(index, nullptr);
+    connectToolButton(0, [this] { openAccountSettings(); });
+    connectToolButton(10, [this] { refreshStudentList(); });
+    connectToolButton(13, [this] { exitProgram(); });
+    // Buttons 4 to 6 show the list page first, then act as their menu items.
+    connectToolButton(4, [this] { showMainPage(); m_formPage->startNew(); });
+    connectToolButton(5, [this] { showMainPage(); m_formPage->editSelected(); });
+    connectToolButton(6, [this] { showMainPage(); deleteStudent(); });
+    connectToolButton(12, [] {});
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     connect(m_studentPage, &StudentListPage::statisticsShown, this, &MainWindow::showStatistics);
     connect(m_studentPage, &StudentListPage::columnMenuRequested, this, [this] { m_actions->columnMenu->popup(QCursor::pos()); });
     connect(m_studentPage, &StudentListPage::rowMenuRequested, this, [this] { m_actions->studentMenu->popup(QCursor::pos()); });
+    connect(m_studentPage, &StudentListPage::viewRequested, m_formPage, &StudentFormPage::viewSelected);
+    connect(m_formPage, &StudentFormPage::pageRequested, m_pages, &QTabWidget::setCurrentIndex);
+    connect(m_formPage, &StudentFormPage::feeTotalsChanged, this, &MainWindow::refreshIncomeTotals);
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         // One automatic update check per run.
         m_updateTimer->stop();
     });
 }
 
-void MainWindow::connectToolButton(int index, void (MainWindow::*handler)())
+void MainWindow::connectToolButton(int index, const std::function<void()> &handler)
 {
     connect(m_actions->toolButtons[index], &QAction::triggered, this, [this, handler] {
         if (m_pages->currentIndex() != 0) {
@@ -140,8 +150,7 @@ void MainWindow::connectToolButton(int index, void (MainWindow::*handler)())
             m_cover->raise();
             return;
         }
-        if (handler)
-            (this->*handler)();
+        handler();
     });
 }
 
@@ -242,6 +251,13 @@ void MainWindow::closeConnection()
 {
     m_records.close();
     m_connection.close();
+}
+
+void MainWindow::deleteStudent()
+{
+    showMainPage();
+    if (m_changes->deleteSelected(this))
+        refreshIncomeTotals();
 }
 
 void MainWindow::exitProgram()

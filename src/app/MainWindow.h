@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -20,6 +21,8 @@ struct RegisterStatistics;
 class ReportListModel;
 class ReportListView;
 class StatusParts;
+class StudentChanges;
+class StudentFormPage;
 class StudentListPage;
 
 // The main window "窗口": four pages, menu bar, toolbar, status bar, tray icon and timer. It owns
@@ -37,6 +40,7 @@ public:
 
     const AppState &appState() const { return m_state; }
     StudentListPage *studentPage() const { return m_studentPage; }
+    StudentFormPage *formPage() const { return m_formPage; }
 
     // Makes page "学员资料" current.
     void showMainPage();
@@ -51,12 +55,13 @@ private:
     void buildPages();
     void connectCommands();
     // A toolbar button only works while page "学员资料" is current.
-    void connectToolButton(int index, void (MainWindow::*handler)());
+    void connectToolButton(int index, const std::function<void()> &handler);
     void openAccountSettings();
     void showStatistics(const RegisterStatistics &statistics);
     void pageChanged(int page);
     void placeCover();
     void refreshStudentList();
+    void deleteStudent();
     void exitProgram();
     void showHelp();
     void closeConnection();
@@ -69,6 +74,8 @@ private:
     std::unique_ptr<StatusParts> m_status;
     QTabWidget *m_pages = nullptr;
     StudentListPage *m_studentPage = nullptr;
+    std::unique_ptr<StudentChanges> m_changes;
+    StudentFormPage *m_formPage = nullptr;
     ReportListView *m_incomeList = nullptr;
     ReportListView *m_expenseList = nullptr;
     QLabel *m_cover = nullptr;

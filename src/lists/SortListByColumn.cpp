@@ -1,0 +1,200 @@
+#include "lists/SortListByColumn.h"
+
+#include "data/Gbk.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+namespace vanteo {
+
+namespace {
+
+int compareKeys(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    if (common > 0) {
+        if (const int c = std::memcmp(a.constData(), b.constData(), std::size_t(common)))
+            return c;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == QChar(0x3000);
+}
+
+// Counts per slot (a Fenwick tree): add to one slot, and find the slot that holds the k-th
+// counted item, each in O(log size).
+class CountTree
+{
+public:
+    CountTree(int size, int initial) : m_tree(std::size_t(size) + 1, 0)
+    {
+        // With every slot at the same count, node i covers lowbit(i) slots.
+        for (int i = 1; i <= size; ++i)
+            m_tree[std::size_t(i)] = initial * (i & -i);
+        m_top = size > 0 ? int(std::bit_floor(unsigned(size))) : 0;
+    }
+
+    void add(int slot, int delta)
+    {
+        for (std::size_t i = std::size_t(slot) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+
+    // The slot of the k-th item (1 <= k <= total).
+    int find(int k) const
+    {
+        int pos = 0;
+        for (int step = m_top; step > 0; step >>= 1) {
+            const int next = pos + step;
+            if (std::size_t(next) < m_tree.size() && m_tree[std::size_t(next)] < k) {
+                pos = next;
+                k -= m_tree[std::size_t(next)];
+            }
+        }
+        return pos;
+    }
+
+private:
+    std::vector<int> m_tree;
+    int m_top = 0;
+};
+
+} // namespace
+
+QByteArray SortKey(QStringView cellText)
+{
+    qsizetype begin = 0;
+    qsizetype end = cellText.size();
+    while (begin < end && isBlank(cellText[begin]))
+        ++begin;
+    while (end > begin && isBlank(cellText[end - 1]))
+        --end;
+    return GbkUpperKey(cellText.sliced(begin, end - begin));
+}
+
+std::vector<int> SortedRowOrder(const std::vector<QByteArray> &keys, bool ascending)
+{
+    const int n = int(keys.size());
+
+    // The insertion only ever asks how two keys compare, so each key is replaced by the rank of
+    // its value among the distinct values.
+    std::vector<int> byKey(std::size_t(n), 0);
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&keys](int a, int b) {
+        return compareKeys(keys[std::size_t(a)], keys[std::size_t(b)]) < 0;
+    });
+    std::vector<int> rank(std::size_t(n), 0);
+    int ranks = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && compareKeys(keys[std::size_t(byKey[i - 1])], keys[std::size_t(byKey[i])]) != 0)
+            ++ranks;
+        rank[std::size_t(byKey[i])] = ranks;
+    }
+    if (n > 0)
+        ++ranks;
+
+    // Replay the insertions, recording each key's 1-based position at the time it was placed.
+    // The sequence placed so far is always in ascending order, so the key at a position is the
+    // rank at which the running count of placed keys per rank reaches that position: the
+    // binary search probes the same keys as on the sequence itself.
+    CountTree placed(ranks, 0);
+    std::vector<int> position(std::size_t(n), 0);
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
+    for (int r = 0; r < n; ++r) {
+        const int x = rank[std::size_t(r)];
+        int p = 0;
+        if (r == 0 || x >= highest) {
+            p = r + 1;
+        } else if (x <= lowest) {
+            p = 1;
+        } else {
+            int lo = 1;
+            int hi = r;
+            while (lo < hi - 1) {
+                const int mid = (lo + hi) / 2;
+                const int atMid = placed.find(mid);
+                if (x == atMid) {
+                    lo = mid;
+                    break;
+                }
+                if (x < atMid)
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            p = lo + 1;
+        }
+        position[std::size_t(r)] = p;
+        placed.add(x, 1);
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
+    }
+
+    // Undo the insertions last to first: the key placed last sits at its position among all
+    // final places, and each earlier key at its position among the places the later keys left.
+    CountTree open(n, 1);
+    std::vector<int> order(std::size_t(n), 0);
+    for (int r = n - 1; r >= 0; --r) {
+        const int slot = open.find(position[std::size_t(r)]);
+        open.add(slot, -1);
+        order[std::size_t(ascending ? slot : n - 1 - slot)] = r;
+    }
+    return order;
+}
+
+void SortListByColumn(ReportListView &view, int column, bool ascending)
+{
+    ReportListModel *model = view.listModel();
+    const int n = model->rowCount();
+    if (n <= 1)
+        return;
+
+    // The selection is found again by item value; a row without one gets 1 so that it can be.
+    int remembered = 0;
+    if (const int selected = view.selectedRow(); selected >= 0) {
+        if (model->row(selected).itemValue == 0)
+            model->setItemValue(selected, 1);
+        remembered = model->row(selected).itemValue;
+    }
+
+    const std::vector<ListRow> &rows = model->rows();
+    std::vector<QByteArray> keys;
+    keys.reserve(rows.size());
+    for (const ListRow &row : rows)
+        keys.push_back(SortKey(row.cell(column)));
+    const std::vector<int> order = SortedRowOrder(keys, ascending);
+
+    // Every row is read before any is written; the view keeps its column widths (hidden columns
+    // stay hidden) and its scroll position.
+    view.clearSelection();
+    model->reorderRows(order);
+
+    if (remembered == 0)
+        return;
+    const auto &placedRows = model->rows();
+    const auto found = std::find_if(placedRows.begin(), placedRows.end(),
+                                    [remembered](const ListRow &row) { return row.itemValue == remembered; });
+    if (found == placedRows.end())
+        return;
+    const int row = int(found - placedRows.begin());
+    // Only the rows scroll: the columns stay where the operator had them (selecting a row
+    // scrolls its leftmost visible cell fully into view).
+    QScrollBar *horizontal = view.horizontalScrollBar();
+    const int left = horizontal->value();
+    view.selectRow(row);
+    view.scrollTo(model->index(row, 0));
+    horizontal->setValue(left);
+}
+
+} // namespace vanteo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vanteo {
+
+// The 29 stored fields of a trainee, from 学员编号 to 备注, in table order, with the form
+// control that edits each one.
+struct StudentField
+{
+    enum class Kind { Edit, Combo, Date, Remark };
+    QString column;
+    QString control;
+    Kind kind;
+    QString label;
+    int row;
+    QStringList items;
+};
+
+const QList<StudentField> &StudentFields();
+inline constexpr int StudentFieldCount = 29;
+
+// The insert and update statements of a trainee, with every value bound.
+QString InsertStudentStatement();
+QString UpdateStudentStatement();
+
+} // namespace vanteo

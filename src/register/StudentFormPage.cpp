@@ -1,0 +1,355 @@
+#include "register/StudentFormPage.h"
+
+#include "data/Conversions.h"
+#include "data/RecordSet.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+#include "register/StudentChanges.h"
+#include "register/StudentFields.h"
+#include "register/StudentList.h"
+#include "ui/MessageBox.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vanteo {
+
+namespace {
+
+constexpr int NumberField = 0;
+constexpr int FeeField = 10;
+constexpr int MiscFeeField = 25;
+const QString StudentTable = QStringLiteral("学员管理");
+const QString NumberColumn = QStringLiteral("学员编号");
+
+QPushButton *button(const QString &name, const QString &caption)
+{
+    auto *created = new QPushButton(caption);
+    created->setObjectName(name);
+    created->setAutoDefault(false);
+    return created;
+}
+
+} // namespace
+
+StudentFormPage::StudentFormPage(RecordSet &records, ReportListView &list, StudentChanges &changes, QWidget *parent)
+    : QWidget(parent), m_records(records), m_list(list), m_changes(changes)
+{
+    buildControls();
+    setMode(Mode::Start);
+}
+
+void StudentFormPage::buildControls()
+{
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("分组框2"));
+    auto *grid = new QGridLayout(m_frame);
+    grid->setHorizontalSpacing(6);
+    QList<int> usedInRow(11, 0);
+    for (const StudentField &field : StudentFields()) {
+        QWidget *control = nullptr;
+        switch (field.kind) {
+        case StudentField::Kind::Combo: {
+            auto *combo = new QComboBox;
+            combo->setEditable(true);
+            combo->addItems(field.items);
+            combo->setCurrentIndex(-1);
+            control = combo;
+            break;
+        }
+        case StudentField::Kind::Remark: {
+            auto *remark = new QPlainTextEdit;
+            remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            remark->setTabChangesFocus(true);
+            remark->setFixedHeight(64);
+            control = remark;
+            break;
+        }
+        case StudentField::Kind::Date:
+            control = new QLineEdit;
+            control->installEventFilter(this);
+            break;
+        case StudentField::Kind::Edit:
+            control = new QLineEdit;
+            break;
+        }
+        control->setObjectName(field.control);
+        const int column = usedInRow[field.row];
+        grid->addWidget(new QLabel(field.label), field.row, column);
+        if (field.kind == StudentField::Kind::Remark)
+            grid->addWidget(control, field.row, column + 1, 1, 7);
+        else
+            grid->addWidget(control, field.row, column + 1);
+        usedInRow[field.row] += 2;
+        m_controls.append(control);
+    }
+    for (int column = 1; column < 8; column += 2)
+        grid->setColumnStretch(column, 1);
+
+    const auto amountEdited = [this] { m_amountsEdited = true; };
+    connect(static_cast<QLineEdit *>(m_controls[FeeField]), &QLineEdit::textChanged, this, amountEdited);
+    connect(static_cast<QLineEdit *>(m_controls[MiscFeeField]), &QLineEdit::textChanged, this, amountEdited);
+
+    m_datePicker = new QCalendarWidget(m_frame);
+    m_datePicker->setObjectName(QStringLiteral("日期框登记"));
+    m_datePicker->setWindowFlag(Qt::SubWindow);
+    m_datePicker->setAutoFillBackground(true);
+    m_datePicker->hide();
+    connect(m_datePicker, &QCalendarWidget::clicked, this, &StudentFormPage::datePicked);
+    connect(m_datePicker, &QCalendarWidget::activated, this, &StudentFormPage::datePicked);
+
+    m_first = button(QStringLiteral("按钮第一条"), QStringLiteral("第一条"));
+    m_previous = button(QStringLiteral("按钮前一条"), QStringLiteral("前一条"));
+    m_next = button(QStringLiteral("按钮后一条"), QStringLiteral("后一条"));
+    m_last = button(QStringLiteral("按钮末一条"), QStringLiteral("末一条"));
+    m_add = button(QStringLiteral("按钮新增"), QStringLiteral("新增"));
+    m_modify = button(QStringLiteral("按钮修改"), QStringLiteral("修改"));
+    QPushButton *close = button(QStringLiteral("按钮关闭"), QStringLiteral("返回"));
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_first, m_previous, m_next, m_last, m_add, m_modify, close})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 11, 0, 1, 8);
+
+    connect(m_first, &QPushButton::clicked, this, &StudentFormPage::firstRecord);
+    connect(m_previous, &QPushButton::clicked, this, &StudentFormPage::previousRecord);
+    connect(m_next, &QPushButton::clicked, this, &StudentFormPage::nextRecord);
+    connect(m_last, &QPushButton::clicked, this, &StudentFormPage::lastRecord);
+    connect(m_add, &QPushButton::clicked, this, &StudentFormPage::addStudent);
+    connect(m_modify, &QPushButton::clicked, this, &StudentFormPage::modifyStudent);
+    connect(close, &QPushButton::clicked, this, &StudentFormPage::closePage);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_frame);
+    layout->addStretch(1);
+}
+
+QString StudentFormPage::text(int field) const
+{
+    QWidget *control = m_controls.value(field);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    if (auto *remark = qobject_cast<QPlainTextEdit *>(control))
+        return remark->toPlainText();
+    return QString();
+}
+
+void StudentFormPage::setText(int field, const QString &text)
+{
+    QWidget *control = m_controls.value(field);
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        // A stored value that is not one of the items is shown as it is.
+        const int item = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(item);
+        if (item < 0)
+            combo->setEditText(text);
+    } else if (auto *remark = qobject_cast<QPlainTextEdit *>(control)) {
+        remark->setPlainText(text);
+    }
+}
+
+QStringList StudentFormPage::texts() const
+{
+    QStringList all;
+    for (int field = 0; field < StudentFieldCount; ++field)
+        all.append(text(field));
+    return all;
+}
+
+void StudentFormPage::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_controls[NumberField]->setEnabled(mode == Mode::Start || mode == Mode::New);
+    // Until an entry command has been used there is no record to save: saving then would
+    // write the empty form over list row 0.
+    m_add->setEnabled(mode == Mode::New);
+    m_modify->setEnabled(mode == Mode::Edit);
+}
+
+void StudentFormPage::setNavigation(bool first, bool previous, bool next, bool last)
+{
+    m_first->setEnabled(first);
+    m_previous->setEnabled(previous);
+    m_next->setEnabled(next);
+    m_last->setEnabled(last);
+}
+
+void StudentFormPage::loadStudentForm()
+{
+    setText(NumberField, m_currentNumber);
+    for (int field = 1; field < StudentFieldCount; ++field)
+        setText(field, m_records.field(field + 1));
+    m_loadedFee = TextToInt(text(FeeField));
+    m_loadedMiscFee = TextToInt(text(MiscFeeField));
+}
+
+void StudentFormPage::clearAllButNumber()
+{
+    for (int field = 1; field < StudentFieldCount; ++field)
+        setText(field, QString());
+}
+
+void StudentFormPage::viewSelected()
+{
+    const int row = m_list.selectedRow();
+    if (row < 0) {
+        MessageBox::show(this, QStringLiteral("请选中需要查看信息的学员."));
+    } else {
+        m_currentNumber = m_list.listModel()->cellText(row, 0);
+        Q_EMIT pageRequested(1);
+        m_records.open(StudentTable, RecordSet::Source::Table);
+        while (!m_records.atEnd() && m_records.field(NumberColumn) != m_currentNumber)
+            m_records.moveNext();
+        loadStudentForm();
+        setMode(Mode::View);
+    }
+    setNavigation(true, true, true, true);
+}
+
+void StudentFormPage::editSelected()
+{
+    Q_EMIT pageRequested(0);
+    const int row = m_list.selectedRow();
+    if (row < 0) {
+        MessageBox::show(this, QStringLiteral("请选中需要编辑信息的学员."));
+    } else {
+        m_currentNumber = m_list.listModel()->cellText(row, 0);
+        m_editRow = row;
+        Q_EMIT pageRequested(1);
+        m_records.open(QStringLiteral("select * from 学员管理 where 学员编号 = ? order by 编号"), RecordSet::Source::Statement,
+                       {m_currentNumber});
+        loadStudentForm();
+        m_records.close();
+        setMode(Mode::Edit);
+    }
+    setNavigation(false, false, false, false);
+}
+
+void StudentFormPage::startNew()
+{
+    Q_EMIT pageRequested(1);
+    setMode(Mode::New);
+    setNavigation(false, false, false, false);
+    // Only the most recently added record is needed for the proposed number.
+    m_records.open(QStringLiteral("select 学员编号 from 学员管理 order by 编号 desc limit 1"), RecordSet::Source::Statement);
+    const QString lastNumber = m_records.field(0);
+    m_records.close();
+    setText(NumberField, NumberToText(AddSaturated(TextToInt(lastNumber), 1)));
+    clearAllButNumber();
+}
+
+void StudentFormPage::firstRecord()
+{
+    m_records.moveFirst();
+    m_currentNumber = m_records.field(NumberColumn);
+    setNavigation(false, false, true, true);
+    loadStudentForm();
+}
+
+void StudentFormPage::lastRecord()
+{
+    m_records.moveLast();
+    m_currentNumber = m_records.field(NumberColumn);
+    setNavigation(true, true, false, false);
+    loadStudentForm();
+}
+
+void StudentFormPage::previousRecord()
+{
+    m_records.movePrevious();
+    if (m_records.atStart()) {
+        setNavigation(false, false, true, true);
+        MessageBox::show(this, QStringLiteral("已经是最前一条了"), QStringLiteral("操作提示"), MessageBox::Icon::Information);
+        return;
+    }
+    m_currentNumber = m_records.field(NumberColumn);
+    setNavigation(true, true, true, true);
+    loadStudentForm();
+}
+
+void StudentFormPage::nextRecord()
+{
+    m_records.moveNext();
+    if (m_records.atEnd()) {
+        setNavigation(true, true, false, false);
+        MessageBox::show(this, QStringLiteral("已经是最后一条了"), QStringLiteral("操作提示"), MessageBox::Icon::Information);
+        return;
+    }
+    m_currentNumber = m_records.field(NumberColumn);
+    setNavigation(true, true, true, true);
+    loadStudentForm();
+}
+
+void StudentFormPage::closePage()
+{
+    if (!m_modify->isEnabled())
+        m_records.close();
+    m_datePicker->hide();
+    Q_EMIT pageRequested(0);
+}
+
+bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (auto *field = qobject_cast<QLineEdit *>(watched)) {
+            m_dateTarget = field;
+            const QPoint below = field->mapTo(m_frame, QPoint(0, field->height()));
+            m_datePicker->adjustSize();
+            m_datePicker->move(below);
+            m_datePicker->show();
+            m_datePicker->raise();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudentFormPage::datePicked(const QDate &date)
+{
+    if (m_dateTarget)
+        m_dateTarget->setText(DateText(date));
+    m_datePicker->hide();
+}
+
+void StudentFormPage::addStudent()
+{
+    const QStringList saved = texts();
+    if (!m_changes.add(this, saved))
+        return;
+    Q_EMIT feeTotalsChanged();
+    clearAllButNumber();
+    const int number = TextToInt(saved[NumberField]);
+    if (number > 0)
+        setText(NumberField, NumberToText(AddSaturated(number, 1)));
+}
+
+void StudentFormPage::modifyStudent()
+{
+    const QStringList saved = texts();
+    if (!m_changes.modify(this, saved, m_editRow))
+        return;
+    Q_EMIT pageRequested(0);
+    if (m_amountsEdited) {
+        const int fee = TextToInt(saved[FeeField]);
+        const int misc = TextToInt(saved[MiscFeeField]);
+        m_changes.adjustStatistics(0, qint64(fee) - m_loadedFee, qint64(misc) - m_loadedMiscFee);
+        Q_EMIT feeTotalsChanged();
+        m_amountsEdited = false;
+        m_loadedFee = fee;
+        m_loadedMiscFee = misc;
+    }
+}
+
+} // namespace vanteo

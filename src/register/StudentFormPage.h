@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QWidget>
+
+class QCalendarWidget;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vanteo {
+
+class DatabaseConnection;
+class RecordSet;
+class ReportListView;
+class StudentChanges;
+
+// Page "添加编辑": one trainee in 29 controls, in view mode (stepping through the register),
+// edit mode or new mode, with the shared date picker.
+class StudentFormPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { Start, View, Edit, New };
+
+    StudentFormPage(RecordSet &records, ReportListView &list, StudentChanges &changes, QWidget *parent = nullptr);
+
+    // The three entry commands.
+    void viewSelected();
+    void editSelected();
+    void startNew();
+
+    Mode mode() const { return m_mode; }
+    // The texts of the 29 controls, 学员编号 to 备注.
+    QStringList texts() const;
+    QString text(int field) const;
+    void setText(int field, const QString &text);
+
+Q_SIGNALS:
+    // The page (0 the list, 1 this form) that is to be current.
+    void pageRequested(int page);
+    // The shown fee totals changed.
+    void feeTotalsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void setMode(Mode mode);
+    void setNavigation(bool first, bool previous, bool next, bool last);
+    void loadStudentForm();
+    void clearAllButNumber();
+    void firstRecord();
+    void previousRecord();
+    void nextRecord();
+    void lastRecord();
+    void closePage();
+    void datePicked(const QDate &date);
+    void addStudent();
+    void modifyStudent();
+
+    RecordSet &m_records;
+    ReportListView &m_list;
+    StudentChanges &m_changes;
+
+    Mode m_mode = Mode::Start;
+    QString m_currentNumber;
+    int m_editRow = 0;
+    bool m_amountsEdited = false;
+    int m_loadedFee = 0;
+    int m_loadedMiscFee = 0;
+
+    QGroupBox *m_frame = nullptr;
+    QList<QWidget *> m_controls;
+    QLineEdit *m_dateTarget = nullptr;
+    QCalendarWidget *m_datePicker = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_last = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_modify = nullptr;
+};
+
+} // namespace vanteo

@@ -1,0 +1,314 @@
+// The record form with add, modify and delete, driven on the real main window.
+#include "app/MainWindow.h"
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+#include "lists/ReportListView.h"
+#include "register/StudentFormPage.h"
+#include "support/LoginDriver.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+using namespace vanteo;
+using Answer = MessageBox::Answer;
+
+namespace {
+
+QStringList trainee(const QString &number, const QString &name, const QString &fee = {}, const QString &misc = {})
+{
+    QStringList fields = test::TraineeFields(number, name);
+    fields[10] = fee;
+    fields[25] = misc;
+    return fields;
+}
+
+// A logged-in main window on a register holding the given trainees.
+struct Session
+{
+    explicit Session(const QList<QStringList> &trainees)
+    {
+        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        test::ScheduleLogin();
+        QVERIFY(window.start());
+        window.show();
+    }
+
+    test::TestRunDirectory run;
+    MessageBox::Script script;
+    MainWindow window;
+    StudentFormPage *form = window.formPage();
+    ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
+
+    void trigger(const QString &action) { window.findChild<QAction *>(action)->trigger(); }
+    void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }
+    QPushButton *button(const QString &name) { return form->findChild<QPushButton *>(name); }
+    QString part(int index) { return window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index))->text(); }
+    QString cell(int row, int column) { return list->model()->index(row, column).data().toString(); }
+    QString lastMessage() { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
+    QStringList stored(const QString &column)
+    {
+        DatabaseConnection connection;
+        RecordSet records(connection);
+        connection.open(run.filePath(QStringLiteral("a.mdb")));
+        records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+        QStringList values;
+        for (; !records.atEnd(); records.moveNext())
+            values.append(records.field(column));
+        return values;
+    }
+};
+
+} // namespace
+
+class TestStudentForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void viewStepsThroughTheRegister()
+    {
+        Session s({trainee("1", "甲"), trainee("2", "乙"), trainee("3", "丙")});
+        s.list->selectRow(2);
+        s.trigger(QStringLiteral("&C.查看信息"));
+        QCOMPARE(s.pages->currentIndex(), 1);
+        QCOMPARE(s.form->mode(), StudentFormPage::Mode::View);
+        QCOMPARE(s.form->text(1), QStringLiteral("丙"));
+        QVERIFY(!s.button(QStringLiteral("按钮新增"))->isEnabled());
+        QVERIFY(!s.form->findChild<QLineEdit *>(QStringLiteral("编辑框编号"))->isEnabled());
+
+        s.press(QStringLiteral("按钮前一条"));
+        s.press(QStringLiteral("按钮前一条"));
+        QCOMPARE(s.form->text(0), QStringLiteral("1"));
+        QCOMPARE(s.form->text(1), QStringLiteral("甲"));
+        QVERIFY(s.script.shown().isEmpty());
+        s.press(QStringLiteral("按钮前一条"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("已经是最前一条了"));
+        QCOMPARE(s.form->text(1), QStringLiteral("甲"));
+        QVERIFY(!s.button(QStringLiteral("按钮第一条"))->isEnabled());
+        QVERIFY(!s.button(QStringLiteral("按钮前一条"))->isEnabled());
+        s.press(QStringLiteral("按钮后一条"));
+        QCOMPARE(s.form->text(1), QStringLiteral("甲"));
+        s.press(QStringLiteral("按钮末一条"));
+        QCOMPARE(s.form->text(0), QStringLiteral("3"));
+        QVERIFY(!s.button(QStringLiteral("按钮后一条"))->isEnabled());
+        s.press(QStringLiteral("按钮前一条"));
+        s.press(QStringLiteral("按钮后一条"));
+        QCOMPARE(s.form->text(0), QStringLiteral("3"));
+        s.press(QStringLiteral("按钮后一条"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("已经是最后一条了"));
+        QCOMPARE(s.form->text(1), QStringLiteral("丙"));
+
+        // "返回" closes the set: a step then finds nothing.
+        s.press(QStringLiteral("按钮关闭"));
+        QCOMPARE(s.pages->currentIndex(), 0);
+        s.press(QStringLiteral("按钮第一条"));
+        QVERIFY(s.form->texts().join(QString()).isEmpty());
+        s.press(QStringLiteral("按钮后一条"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("已经是最后一条了"));
+    }
+
+    void viewWithoutSelectionSaysSo()
+    {
+        Session s({trainee("1", "甲")});
+        s.trigger(QStringLiteral("&C.查看信息"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要查看信息的学员."));
+        QCOMPARE(s.script.shown().last().title, QStringLiteral("信息："));
+        s.trigger(QStringLiteral("&F.修改信息"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要编辑信息的学员."));
+        QVERIFY(!s.button(QStringLiteral("按钮第一条"))->isEnabled());
+        QCOMPARE(s.pages->currentIndex(), 0);
+    }
+
+    void sharedNumberOpensTheEarlierRecord()
+    {
+        Session s({trainee("7", "先"), trainee("7", "后")});
+        s.list->selectRow(1);
+        s.trigger(QStringLiteral("&C.查看信息"));
+        QCOMPARE(s.form->text(1), QStringLiteral("先"));
+        s.list->selectRow(1);
+        s.trigger(QStringLiteral("&F.修改信息"));
+        QCOMPARE(s.form->text(1), QStringLiteral("先"));
+        QCOMPARE(s.form->mode(), StudentFormPage::Mode::Edit);
+    }
+
+    void newProposesTheNextNumber_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("empty register") << QString() << QStringLiteral("1");
+        QTest::newRow("0042") << QStringLiteral("0042") << QStringLiteral("43");
+        QTest::newRow("A-17") << QStringLiteral("A-17") << QStringLiteral("1");
+        QTest::newRow("317") << QStringLiteral("317") << QStringLiteral("318");
+    }
+
+    void newProposesTheNextNumber()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, proposed);
+        QList<QStringList> trainees;
+        if (!last.isEmpty())
+            trainees = {trainee("900", "早"), trainee(last, "晚")};
+        Session s(trainees);
+        s.form->setText(1, QStringLiteral("leftover"));
+        s.window.findChild<QToolBar *>()->actions().at(4)->trigger();
+        QCOMPARE(s.pages->currentIndex(), 1);
+        QCOMPARE(s.form->mode(), StudentFormPage::Mode::New);
+        QCOMPARE(s.form->text(0), proposed);
+        QVERIFY(s.form->text(1).isEmpty());
+        QCOMPARE(s.form->findChild<QComboBox *>(QStringLiteral("组合框性别"))->currentIndex(), -1);
+    }
+
+    void datePickerWritesDateText()
+    {
+        Session s({});
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+        QVERIFY(!picker->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->mapTo(s.form, QPoint()).y(), field->mapTo(s.form, QPoint(0, field->height())).y());
+        Q_EMIT picker->clicked(QDate(2009, 3, 5));
+        QCOMPARE(field->text(), QStringLiteral("2009-03-05"));
+        QVERIFY(!picker->isVisible());
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(field->text(), QStringLiteral("2009-03-05x"));
+    }
+
+    void unlistedComboValueIsShownAsStored()
+    {
+        QStringList odd = trainee("1", "甲");
+        odd[2] = QStringLiteral("未知");
+        Session s({odd});
+        s.list->selectRow(0);
+        s.trigger(QStringLiteral("&C.查看信息"));
+        QCOMPARE(s.form->text(2), QStringLiteral("未知"));
+    }
+
+    void addChecksAndUpdatesInPlace()
+    {
+        QList<QStringList> trainees;
+        for (int i = 1; i <= 40; ++i)
+            trainees.append(trainee(QString::number(i), QStringLiteral("学员"), QStringLiteral("1500"), QStringLiteral("200")));
+        trainees.append(trainee(QStringLiteral("41"), QStringLiteral("O'Neil")));
+        Session s(trainees);
+        QCOMPARE(s.part(3), QStringLiteral("41"));
+        QCOMPARE(s.part(5), QStringLiteral("60000"));
+        QCOMPARE(s.part(7), QStringLiteral("8000"));
+
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        s.form->setText(0, QString());
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("编号不能为空!"));
+        s.form->setText(0, QStringLiteral("41"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("姓名不能为空!"));
+        s.form->setText(1, QStringLiteral("张三"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("该编号已经被占有,请重新输入编学员号."));
+        QCOMPARE(s.stored(QStringLiteral("学员编号")).size(), 41);
+
+        s.form->setText(0, QStringLiteral("318"));
+        s.form->setText(10, QStringLiteral("1500"));
+        s.form->setText(25, QStringLiteral("200"));
+        s.form->setText(28, QStringLiteral("多行\n备注, 'quoted'"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("恭喜您,新增数据成功！"));
+        QCOMPARE(s.part(3), QStringLiteral("42"));
+        QCOMPARE(s.part(5), QStringLiteral("61500"));
+        QCOMPARE(s.part(7), QStringLiteral("8200"));
+        QCOMPARE(s.part(11), QStringLiteral("6.97万元"));
+        QCOMPARE(s.cell(41, 0), QStringLiteral("318"));
+        QCOMPARE(s.cell(41, 28), QStringLiteral("多行\n备注, 'quoted'"));
+        QCOMPARE(s.form->text(0), QStringLiteral("319"));
+        QVERIFY(s.form->texts().mid(1).join(QString()).isEmpty());
+        QCOMPARE(s.stored(QStringLiteral("备注")).last(), QStringLiteral("多行\n备注, 'quoted'"));
+        QCOMPARE(s.stored(QStringLiteral("住址")).last(), QString()); // empty text, not a missing value
+
+        s.form->setText(0, QStringLiteral("A-7"));
+        s.form->setText(1, QStringLiteral("李四"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.form->text(0), QStringLiteral("A-7"));
+        s.form->setText(1, QStringLiteral("李四"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("该编号已经被占有,请重新输入编学员号."));
+    }
+
+    void refusedAddChangesNothing()
+    {
+        Session s({trainee("1", "甲", "100")});
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        s.form->setText(1, QString(51, QChar(u'长')));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("编辑失败！请重新检查数据！"));
+        QCOMPARE(s.list->model()->rowCount(), 1);
+        QCOMPARE(s.part(3), QStringLiteral("1"));
+        QCOMPARE(s.form->text(1).size(), 51);
+        QCOMPARE(s.stored(QStringLiteral("姓名")), QStringList{QStringLiteral("甲")});
+    }
+
+    void modifyAddsOnlyTheDifference()
+    {
+        Session s({trainee("1", "甲", "1000"), trainee("2", "O'Neil", "1500", "100")});
+        s.list->selectRow(1);
+        s.trigger(QStringLiteral("&F.修改信息"));
+        s.form->setText(10, QStringLiteral("1800"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("恭喜您,数据修改成功！"));
+        QCOMPARE(s.pages->currentIndex(), 0);
+        QCOMPARE(s.part(5), QStringLiteral("2800"));
+        QCOMPARE(s.cell(1, 10), QStringLiteral("1800"));
+        s.form->setText(10, QStringLiteral("2000"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.part(5), QStringLiteral("3000"));
+        s.form->setText(3, QStringLiteral("C2"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.part(5), QStringLiteral("3000"));
+        QCOMPARE(s.part(7), QStringLiteral("100"));
+        QCOMPARE(s.stored(QStringLiteral("交费金额")), (QStringList{QStringLiteral("1000"), QStringLiteral("2000")}));
+        QCOMPARE(s.stored(QStringLiteral("姓名")).last(), QStringLiteral("O'Neil"));
+        QCOMPARE(s.cell(1, 3), QStringLiteral("C2"));
+        QCOMPARE(s.cell(0, 10), QStringLiteral("1000"));
+    }
+
+    void deleteAsksAndAdjusts()
+    {
+        Session s({trainee("5", "甲", "1500.5", "20"), trainee("5", "乙", "100"), trainee("6", "丙", "300")});
+        QCOMPARE(s.part(5), QStringLiteral("1900"));
+        s.trigger(QStringLiteral("&D.删除信息"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要删除的学员."));
+
+        s.list->selectRow(0);
+        s.script.answer(Answer::Cancel);
+        s.trigger(QStringLiteral("&D.删除信息"));
+        QCOMPARE(s.list->model()->rowCount(), 3);
+        QCOMPARE(s.stored(QStringLiteral("学员编号")).size(), 3);
+
+        s.list->selectRow(0);
+        s.script.answer(Answer::Ok);
+        s.trigger(QStringLiteral("&D.删除信息"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("删除成功."));
+        // Both records with the number go; only the selected row leaves the list.
+        QCOMPARE(s.stored(QStringLiteral("学员编号")), QStringList{QStringLiteral("6")});
+        QCOMPARE(s.list->model()->rowCount(), 2);
+        QCOMPARE(s.cell(0, 1), QStringLiteral("乙"));
+        QCOMPARE(s.part(3), QStringLiteral("2"));
+        QCOMPARE(s.part(5), QStringLiteral("400"));
+        QCOMPARE(s.part(7), QStringLiteral("0"));
+        QCOMPARE(s.part(11), QStringLiteral("400元"));
+    }
+};
+
+QTEST_MAIN(TestStudentForm)
+#include "test_student_form.moc"
