@@ -12,6 +12,7 @@
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "register/StudentChanges.h"
+#include "register/StudentFields.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
 
@@ -114,6 +115,12 @@ void MainWindow::connectCommands()
     connect(a.newStudent, &QAction::triggered, m_formPage, &StudentFormPage::startNew);
     connect(a.editStudent, &QAction::triggered, m_formPage, &StudentFormPage::editSelected);
     connect(a.deleteStudent, &QAction::triggered, this, &MainWindow::deleteStudent);
+    connect(a.conditionQuery, &QAction::triggered, m_studentPage, &StudentListPage::showConditionQuery);
+    connect(a.timeQuery, &QAction::triggered, m_studentPage, &StudentListPage::showTimeQuery);
+    connect(a.sortByColumn, &QAction::triggered, m_studentPage, &StudentListPage::sortBySelectedColumn);
+    connect(a.hideColumn, &QAction::triggered, m_studentPage, &StudentListPage::hideSelectedColumn);
+    connect(a.showAllColumns, &QAction::triggered, m_studentPage, &StudentListPage::showAllColumns);
+    connect(m_studentPage, &StudentListPage::mainPageRequested, this, &MainWindow::showMainPage);
     connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(2); });
     connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(3); });
     connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
@@ -170,6 +177,7 @@ bool MainWindow::start()
     m_studentPage->showConditionQuery();
     m_studentPage->setSelectedHeaderColumn(-1);
     m_connection.open(m_state.databasePath);
+    EnsureStudentNumberIndex(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
     refreshBalance();

@@ -2,43 +2,12 @@
 
 #include "data/DatabaseConnection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlDatabase>
+
 
 namespace vanteo {
 
 RecordSet::RecordSet(DatabaseConnection &connection) : m_connection(connection) {}
-
-namespace {
-
-// The portable way through Qt Sql, for engines without a faster reader.
-bool readThroughQtSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
-{
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.isSelect())
-        return false;
-    const QSqlRecord record = query.record();
-    const int fields = record.count();
-    for (int i = 0; i < fields; ++i)
-        rows.fieldNames.append(record.fieldName(i));
-    while (query.next()) {
-        for (int i = 0; i < fields; ++i) {
-            rows.text.append(query.value(i).toString());
-            rows.ends.push_back(rows.text.size());
-        }
-        ++rows.rowCount;
-    }
-    // A read error in the middle of the table must not pass for a shorter register.
-    return !query.lastError().isValid();
-}
-
-} // namespace
 
 bool RecordSet::open(const QString &source, Source kind, const QVariantList &values)
 {
@@ -46,12 +15,15 @@ bool RecordSet::open(const QString &source, Source kind, const QVariantList &val
     if (!m_connection.isOpen())
         return false;
 
+    if (kind == Source::KeyedTable) {
+        m_cursor = std::make_unique<TableCursor>(m_connection, source);
+        m_open = m_cursor->isValid();
+        if (!m_open)
+            m_cursor.reset();
+        return m_open;
+    }
     const QString statement = kind == Source::Table ? DatabaseConnection::wholeTableStatement(source) : source;
-    const QSqlDatabase database = m_connection.database();
-    SnapshotRead read = ReadSqliteSnapshot(database, statement, values, m_rows);
-    if (read == SnapshotRead::NotAvailable)
-        read = readThroughQtSql(database, statement, values, m_rows) ? SnapshotRead::Done : SnapshotRead::Failed;
-    if (read != SnapshotRead::Done) {
+    if (!ReadRows(m_connection.database(), statement, values, m_rows)) {
         close();
         return false;
     }
@@ -65,57 +37,89 @@ void RecordSet::close()
     m_open = false;
     m_rows = {};
     m_position = 0;
+    m_cursor.reset();
 }
 
 void RecordSet::moveFirst()
 {
+    if (m_cursor)
+        return m_cursor->moveFirst();
     m_position = 0;
 }
 
 void RecordSet::moveLast()
 {
+    if (m_cursor)
+        return m_cursor->moveLast();
     m_position = m_rows.rowCount > 0 ? m_rows.rowCount - 1 : 0;
 }
 
 void RecordSet::moveNext()
 {
+    if (m_cursor)
+        return m_cursor->moveNext();
     if (m_position < m_rows.rowCount)
         ++m_position;
 }
 
 void RecordSet::movePrevious()
 {
+    if (m_cursor)
+        return m_cursor->movePrevious();
     if (m_position >= 0)
         --m_position;
 }
 
+void RecordSet::findFirst(const QString &fieldName, const QString &value)
+{
+    if (m_cursor)
+        return m_cursor->findFirst(fieldName, value);
+    for (moveFirst(); !atEnd(); moveNext()) {
+        if (field(fieldName) == value)
+            return;
+    }
+}
+
 bool RecordSet::atEnd() const
 {
+    if (m_cursor)
+        return m_cursor->atEnd();
     return m_position >= m_rows.rowCount;
 }
 
 bool RecordSet::atStart() const
 {
+    if (m_cursor)
+        return m_cursor->atStart();
     return m_position < 0 || m_rows.rowCount == 0;
 }
 
 int RecordSet::recordCount() const
 {
+    if (m_cursor)
+        return m_cursor->recordCount();
     return m_open ? m_rows.rowCount : -1;
 }
 
 int RecordSet::fieldCount() const
 {
-    return m_rows.fieldNames.size();
+    return int(fieldNames().size());
 }
 
 QString RecordSet::fieldName(int index) const
 {
-    return m_rows.fieldNames.value(index);
+    return fieldNames().value(index);
+}
+
+const QStringList &RecordSet::fieldNames() const
+{
+    return m_cursor ? m_cursor->fieldNames() : m_rows.fieldNames;
 }
 
 QStringView RecordSet::fieldView(int index) const
 {
+    if (m_cursor)
+        return m_cursor->fieldView(index);
     const int fields = m_rows.fieldNames.size();
     if (m_position < 0 || m_position >= m_rows.rowCount || index < 0 || index >= fields)
         return {};
@@ -126,7 +130,8 @@ QStringView RecordSet::fieldView(int index) const
 
 QString RecordSet::field(int index, bool *ok) const
 {
-    const bool valid = m_position >= 0 && m_position < m_rows.rowCount && index >= 0 && index < m_rows.fieldNames.size();
+    const bool onRow = m_cursor ? !m_cursor->atStart() && !m_cursor->atEnd() : m_position >= 0 && m_position < m_rows.rowCount;
+    const bool valid = onRow && index >= 0 && index < fieldCount();
     if (ok)
         *ok = valid;
     return valid ? fieldView(index).toString() : QString();
@@ -135,8 +140,9 @@ QString RecordSet::field(int index, bool *ok) const
 QString RecordSet::field(const QString &name, bool *ok) const
 {
     // Field names match regardless of ASCII case, as the engine's own names do.
-    for (int i = 0; i < m_rows.fieldNames.size(); ++i) {
-        if (m_rows.fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList &names = fieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return field(i, ok);
     }
     return field(-1, ok);

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "data/SqliteSnapshot.h"
+#include "data/RowReader.h"
+#include "data/TableCursor.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 namespace vanteo {
@@ -18,7 +20,9 @@ class DatabaseConnection;
 class RecordSet
 {
 public:
-    enum class Source { Table, Statement };
+    // Table: a snapshot of a whole table. Statement: a snapshot of a select. KeyedTable: a whole
+    // table read one row at a time as the cursor moves, for stepping through records.
+    enum class Source { Table, Statement, KeyedTable };
 
     explicit RecordSet(DatabaseConnection &connection);
 
@@ -36,11 +40,14 @@ public:
     bool atEnd() const;
     // Before the first row (also for an empty or closed set).
     bool atStart() const;
+    // Moves to the first row whose field equals value exactly; after the last row when none does.
+    void findFirst(const QString &fieldName, const QString &value);
 
     // Number of rows; -1 for a set that is not open.
     int recordCount() const;
     int fieldCount() const;
     QString fieldName(int index) const;
+    const QStringList &fieldNames() const;
 
     // The value of a field of the current row as text: empty for NULL, decimal digits for an
     // integer. ok is false, and the text empty, when the cursor is not on a row or the field
@@ -56,6 +63,7 @@ private:
     // Packed, so that 100,000 rows cost a few allocations rather than millions.
     PackedRows m_rows;
     int m_position = 0;
+    std::unique_ptr<TableCursor> m_cursor;
 };
 
 } // namespace vanteo

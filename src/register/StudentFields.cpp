@@ -1,5 +1,7 @@
 #include "register/StudentFields.h"
 
+#include "data/DatabaseConnection.h"
+
 namespace vanteo {
 
 const QList<StudentField> &StudentFields()
@@ -56,6 +58,11 @@ QString UpdateStudentStatement()
     for (const StudentField &field : StudentFields().mid(1))
         assignments.append(field.column + QStringLiteral(" = ?"));
     return QStringLiteral("update 学员管理 set %1 where 学员编号 = ?").arg(assignments.join(u", "));
+}
+
+void EnsureStudentNumberIndex(DatabaseConnection &connection)
+{
+    connection.execute(QStringLiteral("create index if not exists 学员编号索引 on 学员管理 (学员编号)"));
 }
 
 } // namespace vanteo

@@ -5,6 +5,8 @@
 
 namespace vanteo {
 
+class DatabaseConnection;
+
 // The 29 stored fields of a trainee, from 学员编号 to 备注, in table order, with the form
 // control that edits each one.
 struct StudentField
@@ -24,5 +26,10 @@ inline constexpr int StudentFieldCount = 29;
 // The insert and update statements of a trainee, with every value bound.
 QString InsertStudentStatement();
 QString UpdateStudentStatement();
+
+// Trainees are found by their number on every view, add, modify and delete; an index keeps that
+// from reading the whole table. Made when missing; a register that cannot be written goes
+// without it.
+void EnsureStudentNumberIndex(DatabaseConnection &connection);
 
 } // namespace vanteo

@@ -210,9 +210,9 @@ void StudentFormPage::viewSelected()
     } else {
         m_currentNumber = m_list.listModel()->cellText(row, 0);
         Q_EMIT pageRequested(1);
-        m_records.open(StudentTable, RecordSet::Source::Table);
-        while (!m_records.atEnd() && m_records.field(NumberColumn) != m_currentNumber)
-            m_records.moveNext();
+        // Read one record at a time: the navigation buttons step from here.
+        m_records.open(StudentTable, RecordSet::Source::KeyedTable);
+        m_records.findFirst(NumberColumn, m_currentNumber);
         loadStudentForm();
         setMode(Mode::View);
     }

@@ -5,6 +5,9 @@
 #include "data/SettingsFile.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
+#include "lists/SortListByColumn.h"
+#include "register/StudentQuery.h"
+#include "ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -71,6 +74,10 @@ void StudentListPage::buildQueryBar()
     m_fromDate = named<QDateEdit>(QStringLiteral("日期框1"), QDate::currentDate(), m_queryFrame);
     m_dashLabel = named<QLabel>(QStringLiteral("标签6"), QStringLiteral("--"), m_queryFrame);
     m_toDate = named<QDateEdit>(QStringLiteral("日期框2"), QDate::currentDate(), m_queryFrame);
+    m_fieldBox->setPlaceholderText(QStringLiteral("选择栏目"));
+    m_dateFieldBox->setPlaceholderText(QStringLiteral("选择栏目"));
+    connect(m_queryButton, &QPushButton::clicked, this, &StudentListPage::runQuery);
+    connect(m_valueBox, &QLineEdit::returnPressed, this, &StudentListPage::runQuery);
     for (QDateEdit *date : {m_fromDate, m_toDate}) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -90,12 +97,89 @@ void StudentListPage::buildQueryBar()
 
 void StudentListPage::showConditionQuery()
 {
+    Q_EMIT mainPageRequested();
     for (QWidget *shown : std::initializer_list<QWidget *>{m_conditionLabel, m_equalsLabel, m_fieldBox, m_valueBox, m_queryButton})
         shown->setVisible(true);
     for (QWidget *hidden : std::initializer_list<QWidget *>{m_timeLabel, m_dashLabel, m_dateFieldBox, m_fromDate, m_toDate})
         hidden->setVisible(false);
-    m_queryButton->setGeometry(370, 9 - 2, 60, 24);
+    m_equalsLabel->move(230, 9);
+    m_queryButton->setGeometry(370, 7, 60, 24);
     m_queryFrame->setFixedWidth(440);
+}
+
+void StudentListPage::showTimeQuery()
+{
+    Q_EMIT mainPageRequested();
+    for (QWidget *hidden : std::initializer_list<QWidget *>{m_conditionLabel, m_fieldBox, m_valueBox})
+        hidden->setVisible(false);
+    for (QWidget *shown :
+         std::initializer_list<QWidget *>{m_timeLabel, m_equalsLabel, m_dashLabel, m_dateFieldBox, m_fromDate, m_toDate, m_queryButton})
+        shown->setVisible(true);
+    m_equalsLabel->move(228, 9);
+    m_fromDate->move(242, 7);
+    m_dashLabel->move(356, 9);
+    m_toDate->move(372, 7);
+    m_queryButton->setGeometry(501, 7, 60, 24);
+    m_queryFrame->setFixedWidth(571);
+}
+
+void StudentListPage::runQuery()
+{
+    const bool byTime = !m_dateFieldBox->isHidden();
+    QComboBox *chooser = byTime ? m_dateFieldBox : m_fieldBox;
+    const QString column = chooser->currentText();
+    if (column.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("请选择一个查询条件."), QStringLiteral("缺少查询条件"), MessageBox::Icon::Information);
+        return;
+    }
+    QStringList listed;
+    for (int i = 0; i < chooser->count(); ++i)
+        listed.append(chooser->itemText(i));
+    const std::optional<QueryStatement> query = byTime
+        ? DateRangeQuery(column, m_fromDate->date(), m_toDate->date(), listed)
+        : FuzzyQuery(column, m_valueBox->text(), listed);
+    // A column that is not listed runs no statement: the set then counts as one that failed.
+    m_records.close();
+    if (query)
+        m_records.open(query->text, RecordSet::Source::Statement, query->values);
+    fillStudentList();
+}
+
+bool StudentListPage::headerColumnChosen()
+{
+    Q_EMIT mainPageRequested();
+    if (m_selectedHeaderColumn >= 0)
+        return true;
+    MessageBox::show(this, QStringLiteral("请先点击选中需要操作的列的表头."), QStringLiteral("操作提示"), MessageBox::Icon::Information);
+    return false;
+}
+
+void StudentListPage::sortBySelectedColumn()
+{
+    if (!headerColumnChosen())
+        return;
+    m_sortAscending = !m_sortAscending;
+    SortListByColumn(*m_list, m_selectedHeaderColumn, m_sortAscending);
+    m_selectedHeaderColumn = -1;
+}
+
+void StudentListPage::hideSelectedColumn()
+{
+    if (!headerColumnChosen())
+        return;
+    m_list->horizontalHeader()->resizeSection(m_selectedHeaderColumn, 0);
+    const SettingsFile settings;
+    // A failed write is not reported: the column then stays hidden until the next fill.
+    settings.write(HiddenColumnsSection, HiddenColumnsKey,
+                   AppendHiddenColumn(settings.read(HiddenColumnsSection, HiddenColumnsKey), m_selectedHeaderColumn));
+    m_selectedHeaderColumn = -1;
+}
+
+void StudentListPage::showAllColumns()
+{
+    Q_EMIT mainPageRequested();
+    m_list->fitAllColumns();
+    SettingsFile().write(HiddenColumnsSection, HiddenColumnsKey, QString());
 }
 
 void StudentListPage::loadStudentList()

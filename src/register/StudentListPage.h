@@ -39,12 +39,23 @@ public:
     void loadQueryFields();
     // The query bar's by-condition controls shown, the by-time ones hidden.
     void showConditionQuery();
+    // The by-time controls shown, the by-condition ones hidden.
+    void showTimeQuery();
+    // "查询": lists the trainees matching the bar's condition.
+    void runQuery();
+
+    // The column tools: sort by, hide, and show all columns of the list.
+    void sortBySelectedColumn();
+    void hideSelectedColumn();
+    void showAllColumns();
 
     // The column whose header was clicked last, or -1.
     int selectedHeaderColumn() const { return m_selectedHeaderColumn; }
     void setSelectedHeaderColumn(int column) { m_selectedHeaderColumn = column; }
 
 Q_SIGNALS:
+    // Page "学员资料" is to be made current.
+    void mainPageRequested();
     void statisticsShown(const vanteo::RegisterStatistics &statistics);
     void columnMenuRequested();
     void rowMenuRequested();
@@ -52,12 +63,15 @@ Q_SIGNALS:
 
 private:
     void buildQueryBar();
+    bool headerColumnChosen();
 
     DatabaseConnection &m_connection;
     RecordSet &m_records;
     ReportListModel *m_model;
     ReportListView *m_list;
     int m_selectedHeaderColumn = -1;
+    // Flips before each sort: ascending when it is then true.
+    bool m_sortAscending = false;
 
     QGroupBox *m_queryFrame = nullptr;
     QLabel *m_conditionLabel = nullptr;

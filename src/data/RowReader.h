@@ -28,4 +28,8 @@ enum class SnapshotRead { Done, Failed, NotAvailable };
 SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &statement, const QVariantList &values,
                                 PackedRows &rows);
 
+// Every row of a select with its bound values: straight from SQLite where it can, otherwise
+// through Qt Sql. False when the statement fails or a read breaks off.
+bool ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows);
+
 } // namespace vanteo

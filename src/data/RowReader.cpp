@@ -1,7 +1,10 @@
-#include "data/SqliteSnapshot.h"
+#include "data/RowReader.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -36,6 +39,32 @@ bool bind(sqlite3_stmt *statement, int index, const QVariant &value)
             == SQLITE_OK;
     }
     }
+}
+
+// The portable way through Qt Sql, for engines without a faster reader.
+bool readThroughQtSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.isSelect())
+        return false;
+    const QSqlRecord record = query.record();
+    const int fields = record.count();
+    for (int i = 0; i < fields; ++i)
+        rows.fieldNames.append(record.fieldName(i));
+    while (query.next()) {
+        for (int i = 0; i < fields; ++i) {
+            rows.text.append(query.value(i).toString());
+            rows.ends.push_back(rows.text.size());
+        }
+        ++rows.rowCount;
+    }
+    // A read error in the middle of the table must not pass for a shorter register.
+    return !query.lastError().isValid();
 }
 
 } // namespace
@@ -77,6 +106,14 @@ SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &sta
         ++rows.rowCount;
     }
     return step == SQLITE_DONE ? SnapshotRead::Done : SnapshotRead::Failed;
+}
+
+bool ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
+{
+    const SnapshotRead read = ReadSqliteSnapshot(database, statement, values, rows);
+    if (read == SnapshotRead::NotAvailable)
+        return readThroughQtSql(database, statement, values, rows);
+    return read == SnapshotRead::Done;
 }
 
 } // namespace vanteo
