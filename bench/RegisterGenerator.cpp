@@ -3,6 +3,7 @@
 #include "data/Conversions.h"
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
+#include "register/StudentFields.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -153,7 +154,11 @@ bool GenerateRegister(const QString &path, int count, quint32 seed)
             return false;
         }
     }
-    return connection.commit();
+    if (!connection.commit())
+        return false;
+    // As the program leaves a register after its first start.
+    EnsureStudentNumberIndex(connection);
+    return true;
 }
 
 } // namespace vanteo::bench

@@ -7,6 +7,7 @@
 // passes 400 MB.
 #include "RegisterGenerator.h"
 #include "app/MainWindow.h"
+#include "support/LoginDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@ double sqliteMs(const QString &file)
     if (sqlite.isEmpty())
         return -1;
     double best = std::numeric_limits<double>::max();
+    double first = 0;
     for (int round = 0; round < Rounds; ++round) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -77,20 +79,27 @@ int main(int argc, char **argv)
     qputenv("VANTEO_RUN_DIR", QFile::encodeName(dir.path()));
 
     double best = std::numeric_limits<double>::max();
+    double first = 0;
     for (int round = 0; round < Rounds; ++round) {
         vanteo::MainWindow window;
+        // The login is answered at once; its own time is part of the measure, as at start-up.
+        vanteo::test::ScheduleLogin();
         QElapsedTimer timer;
         timer.start();
         if (!window.start())
             return 1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (round == 0)
+            first = ms;
+        best = std::min(best, ms);
     }
     const double memory = peakMemoryMb();
     const double sqlite = sqliteMs(file);
     const double ratio = sqlite > 0 ? best / sqlite : 0;
 
     out << "trainees: " << count << Qt::endl
-        << "start-up load (fill, sums, fit every column): " << QString::number(best, 'f', 1) << " ms" << Qt::endl
+        << "start-up load (fill, sums, fit every column): " << QString::number(best, 'f', 1) << " ms (best of "
+        << Rounds << "; the first, in a fresh process: " << QString::number(first, 'f', 1) << " ms)" << Qt::endl
         << "sqlite3 reading the same rows: " << QString::number(sqlite, 'f', 1) << " ms" << Qt::endl
         << "ratio: " << QString::number(ratio, 'f', 2) << " (budget 3)" << Qt::endl
         << "peak memory: " << QString::number(memory, 'f', 0) << " MB (budget 400)" << Qt::endl;

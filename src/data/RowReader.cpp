@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vanteo {
@@ -69,6 +70,54 @@ bool readThroughQtSql(const QSqlDatabase &database, const QString &statement, co
 
 } // namespace
 
+char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
+{
+    const unsigned char *end = in + length;
+    const auto continuation = [&](const unsigned char *at) { return at < end && (*at & 0xC0) == 0x80; };
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++in;
+            continue;
+        }
+        char32_t code = 0;
+        int extra = 0;
+        char32_t least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1F, extra = 1, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0F, extra = 2, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07, extra = 3, least = 0x10000;
+        } else {
+            *out++ = 0xFFFD;
+            ++in;
+            continue;
+        }
+        int taken = 0;
+        while (taken < extra && continuation(in + 1 + taken)) {
+            code = code << 6 | (in[1 + taken] & 0x3F);
+            ++taken;
+        }
+        // Broken, over-long and out-of-range sequences become one replacement character.
+        if (taken < extra || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            *out++ = 0xFFFD;
+            in += 1 + taken;
+            continue;
+        }
+        in += 1 + extra;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *out++ = char16_t(0xD800 + (code >> 10));
+            *out++ = char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            *out++ = char16_t(code);
+        }
+    }
+    return out;
+}
+
 SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &statementText, const QVariantList &values,
                                 PackedRows &rows)
 {
@@ -95,16 +144,28 @@ SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &sta
         rows.fieldNames.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(prepared, i))));
 
     int step;
+    // Values are taken in the engine's own UTF-8 and decoded straight into the packed text:
+    // asking the engine for UTF-16 costs it an allocation and a conversion per value.
+    QString &text = rows.text;
+    qsizetype used = 0;
+    char16_t *out = nullptr;
     while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
         for (int i = 0; i < fields; ++i) {
-            if (sqlite3_column_type(prepared, i) != SQLITE_NULL) {
-                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(prepared, i));
-                rows.text.append(chars, sqlite3_column_bytes16(prepared, i) / qsizetype(sizeof(char16_t)));
+            const auto *bytes = sqlite3_column_text(prepared, i); // null for NULL
+            const qsizetype length = bytes ? sqlite3_column_bytes(prepared, i) : 0;
+            if (length > 0) {
+                // UTF-8 never takes fewer bytes than UTF-16 takes units.
+                if (used + length > text.size()) {
+                    text.resize(std::max(2 * text.size(), used + length + 4096));
+                    out = reinterpret_cast<char16_t *>(text.data());
+                }
+                used = DecodeUtf8(bytes, length, out + used) - out;
             }
-            rows.ends.push_back(rows.text.size());
+            rows.ends.push_back(used);
         }
         ++rows.rowCount;
     }
+    text.resize(used);
     return step == SQLITE_DONE ? SnapshotRead::Done : SnapshotRead::Failed;
 }
 

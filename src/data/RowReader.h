@@ -20,6 +20,10 @@ struct PackedRows
     int rowCount = 0;
 };
 
+// Decodes UTF-8 into out, which has room for length units; gives the end of what was written.
+// Each broken sequence becomes one U+FFFD.
+char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out);
+
 enum class SnapshotRead { Done, Failed, NotAvailable };
 
 // Reads every row of a select straight from SQLite: several times faster than Qt Sql's cached

@@ -1,0 +1,152 @@
+// The operator's actions on a register of N trainees (100,000 by default), on the real main
+// window: a loose query with its list fill, view, add (with its duplicate check), modify, delete
+// and a column sort. Each is printed beside what sqlite3 needs for the equivalent statement or
+// for reading the whole table.
+//
+//   bench_register_ops [N]
+#include "RegisterGenerator.h"
+#include "app/MainWindow.h"
+#include "lists/ReportListView.h"
+#include "register/StudentFormPage.h"
+#include "register/StudentListPage.h"
+#include "support/LoginDriver.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr int Rounds = 5;
+
+double bestMs(const std::function<void()> &action, int rounds = Rounds)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+double sqliteMs(const QString &file, const QString &statement)
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        return -1;
+    return bestMs([&] {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(sqlite, {file, statement});
+        process.waitForFinished(-1);
+    }, 3);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.mdb"));
+    if (!vanteo::bench::GenerateRegister(file, count))
+        return 1;
+    qputenv("VANTEO_RUN_DIR", QFile::encodeName(dir.path()));
+
+    vanteo::MessageBox::Script script;
+    vanteo::MainWindow window;
+    vanteo::test::ScheduleLogin();
+    if (!window.start())
+        return 1;
+    auto *list = window.findChild<vanteo::ReportListView *>(QStringLiteral("超级列表框1"));
+    vanteo::StudentListPage *page = window.studentPage();
+    vanteo::StudentFormPage *form = window.formPage();
+    auto trigger = [&](const char *name) { window.findChild<QAction *>(QString::fromUtf8(name))->trigger(); };
+
+    const double wholeTable = sqliteMs(file, QStringLiteral("select * from 学员管理"));
+    auto *fields = window.findChild<QComboBox *>(QStringLiteral("组合框1"));
+    auto fuzzyQuery = [&](const QString &field, const QString &text, const QString &pattern) {
+        fields->setCurrentIndex(fields->findText(field));
+        window.findChild<QLineEdit *>(QStringLiteral("编辑框1"))->setText(text);
+        const double ms = bestMs([&] { page->runQuery(); }, 3);
+        const double reference =
+            sqliteMs(file, QStringLiteral("select * from 学员管理 where %1 like '%2' order by 编号").arg(field, pattern));
+        out << "fuzzy query " << field << " ~ \"" << text << "\" with list fill, " << list->model()->rowCount()
+            << " rows: " << QString::number(ms, 'f', 2) << " ms; sqlite3 running the query "
+            << QString::number(reference, 'f', 1) << " ms; ratio " << QString::number(ms / reference, 'f', 2)
+            << " (budget 3)" << Qt::endl;
+    };
+    out << "trainees: " << count << "; sqlite3 reading the whole table: " << QString::number(wholeTable, 'f', 1) << " ms"
+        << Qt::endl;
+    fuzzyQuery(QStringLiteral("姓名"), QStringLiteral("张"), QStringLiteral("%张%%"));
+    fuzzyQuery(QStringLiteral("车型"), QStringLiteral("c1"), QStringLiteral("%c%1%%"));
+    fuzzyQuery(QStringLiteral("姓名"), QStringLiteral(" "), QStringLiteral("%%"));
+    trigger("&X.刷新显示");
+
+    const int middle = count / 2;
+    const double view = bestMs([&] {
+        list->selectRow(middle);
+        form->viewSelected();
+    });
+    const double step = bestMs([&] { window.findChild<QPushButton *>(QStringLiteral("按钮后一条"))->click(); });
+
+    int next = 0;
+    const double add = bestMs([&] {
+        trigger("&Z.新增信息");
+        form->setText(0, QStringLiteral("B%1").arg(++next));
+        form->setText(1, QStringLiteral("新学员"));
+        form->setText(10, QStringLiteral("3000"));
+        window.findChild<QPushButton *>(QStringLiteral("按钮新增"))->click();
+    });
+
+    int fee = 4000;
+    const double modify = bestMs([&] {
+        list->selectRow(middle);
+        form->editSelected();
+        form->setText(10, QString::number(++fee));
+        window.findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
+    });
+
+    const double remove = bestMs([&] {
+        list->selectRow(middle);
+        script.answer(vanteo::MessageBox::Answer::Ok);
+        trigger("&D.删除信息");
+    });
+
+    const double sort = bestMs([&] {
+        page->setSelectedHeaderColumn(1);
+        page->sortBySelectedColumn();
+    }, 3);
+
+    auto line = [&](const char *what, double ms, double reference, const char *budget) {
+        out << what << ": " << QString::number(ms, 'f', 2) << " ms; reference " << QString::number(reference, 'f', 1)
+            << " ms; ratio " << QString::number(reference > 0 ? ms / reference : 0, 'f', 3) << " (budget " << budget << ")"
+            << Qt::endl;
+    };
+    line("view (reference: sqlite3 reading the table)", view, wholeTable, "0.1");
+    line("next record", step, wholeTable, "0.1");
+    line("add with duplicate check", add, wholeTable, "0.1");
+    line("modify", modify, wholeTable, "0.1");
+    line("delete", remove, wholeTable, "0.1");
+    line("sort by name", sort, wholeTable, "3");
+    return 0;
+}

@@ -1,0 +1,232 @@
+// Queries of the query bar and the column tools of the trainee list, on the real main window.
+#include "app/MainWindow.h"
+#include "data/SettingsFile.h"
+#include "lists/ReportListView.h"
+#include "register/StudentListPage.h"
+#include "register/StudentQuery.h"
+#include "support/LoginDriver.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vanteo;
+
+namespace {
+
+QStringList trainee(const QString &number, const QString &name, const QString &carClass = {},
+                    const QString &enrolled = {}, const QString &fee = {})
+{
+    QStringList fields = test::TraineeFields(number, name);
+    fields[3] = carClass;
+    fields[8] = enrolled;
+    fields[10] = fee;
+    return fields;
+}
+
+struct Session
+{
+    explicit Session(const QList<QStringList> &trainees)
+    {
+        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        test::ScheduleLogin();
+        QVERIFY(window.start());
+        window.show();
+    }
+
+    test::TestRunDirectory run;
+    MessageBox::Script script;
+    MainWindow window;
+    ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+
+    template <typename T>
+    T *child(const char *name) { return window.findChild<T *>(QString::fromUtf8(name)); }
+    void trigger(const char *action) { child<QAction>(action)->trigger(); }
+    QString part(int index) { return window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index))->text(); }
+    QStringList column(int c)
+    {
+        QStringList values;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            values.append(list->model()->index(row, c).data().toString());
+        return values;
+    }
+    void fuzzy(const QString &field, const QString &text)
+    {
+        trigger("按条件模糊查询");
+        auto *fields = child<QComboBox>("组合框1");
+        fields->setCurrentIndex(fields->findText(field));
+        child<QLineEdit>("编辑框1")->setText(text);
+        child<QPushButton>("按钮1")->click();
+    }
+    void dateRange(const QString &field, const QDate &from, const QDate &to)
+    {
+        trigger("按时间精确查询");
+        auto *fields = child<QComboBox>("组合框2");
+        fields->setCurrentIndex(fields->findText(field));
+        child<QDateEdit>("日期框1")->setDate(from);
+        child<QDateEdit>("日期框2")->setDate(to);
+        child<QPushButton>("按钮1")->click();
+    }
+    void clickHeader(int column)
+    {
+        QHeaderView *header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 5));
+    }
+};
+
+} // namespace
+
+class TestStudentQueries : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fuzzyPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("two characters") << QStringLiteral("张三") << QStringLiteral("%张%三%%");
+        QTest::newRow("inner space") << QStringLiteral("张 三") << QStringLiteral("%张%%%三%%");
+        QTest::newRow("spaces only") << QStringLiteral("   ") << QStringLiteral("%%");
+        QTest::newRow("empty") << QString() << QStringLiteral("%%");
+        QTest::newRow("apostrophe") << QStringLiteral("O'") << QStringLiteral("%O%'%%");
+        QTest::newRow("character beyond the basic plane") << QStringLiteral("𠀋") << QStringLiteral("%𠀋%%");
+    }
+
+    void fuzzyPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QCOMPARE(FuzzyPattern(text), pattern);
+    }
+
+    void fuzzyQueries_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("张三 in order") << QStringLiteral("姓名") << QStringLiteral("张三") << QStringList{"1", "2", "3"};
+        QTest::newRow("张 三 with a space") << QStringLiteral("姓名") << QStringLiteral("张 三") << QStringList{"1", "2", "3"};
+        QTest::newRow("spaces only: every value") << QStringLiteral("姓名") << QStringLiteral("  ")
+                                                  << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("spaces only skips missing values") << QStringLiteral("车型") << QStringLiteral(" ")
+                                                          << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("c1 matches C1") << QStringLiteral("车型") << QStringLiteral("c1") << QStringList{"1", "3"};
+        QTest::newRow("brace at the end") << QStringLiteral("姓名") << QStringLiteral("{") << QStringList{"5"};
+        QTest::newRow("tilde at the end") << QStringLiteral("姓名") << QStringLiteral("a~") << QStringList{"6"};
+        QTest::newRow("apostrophe") << QStringLiteral("姓名") << QStringLiteral("O'N") << QStringList{"7"};
+        QTest::newRow("injection text is only text") << QStringLiteral("姓名") << QStringLiteral("' or '1'='1")
+                                                     << QStringList{};
+    }
+
+    void fuzzyQueries()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QStringList, numbers);
+        Session s({trainee("1", "张三", "C1", {}, "100"), trainee("2", "张小三", "B2", {}, "200"), trainee("3", "老张三丰", "c1"),
+                   trainee("4", "三张", "C2"), trainee("5", "x{", "B1"), trainee("6", "a~", "B1"),
+                   trainee("7", "O'Neil")});
+        s.part(11); // before the query
+        const QString incomeBefore = s.part(11), balanceBefore = s.part(15);
+        s.fuzzy(field, text);
+        QCOMPARE(s.column(0), numbers);
+        QCOMPARE(s.part(3), QString::number(numbers.size()));
+        QCOMPARE(s.part(11), incomeBefore);
+        QCOMPARE(s.part(15), balanceBefore);
+    }
+
+    void dateRanges_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("March 2009") << QDate(2009, 3, 1) << QDate(2009, 3, 31) << QStringList{"1", "2", "3"};
+        QTest::newRow("reversed") << QDate(2009, 3, 31) << QDate(2009, 3, 1) << QStringList{};
+        QTest::newRow("one day") << QDate(2009, 4, 1) << QDate(2009, 4, 1) << QStringList{"4"};
+    }
+
+    void dateRanges()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, numbers);
+        Session s({trainee("1", "甲", {}, "2009-03-01", "10"), trainee("2", "乙", {}, "2009-03-15", "20"),
+                   trainee("3", "丙", {}, "2009-03-31", "30"), trainee("4", "丁", {}, "2009-04-01", "40"),
+                   trainee("5", "戊", {}, "2009-3-5", "50")});
+        s.dateRange(QStringLiteral("登记日期"), from, to);
+        QCOMPARE(s.column(0), numbers);
+        QCOMPARE(s.part(3), QString::number(numbers.size()));
+        int fees = 0;
+        for (const QString &number : numbers)
+            fees += number.toInt() * 10;
+        QCOMPARE(s.part(5), QString::number(fees));
+        QVERIFY(!s.child<QWidget>("组合框1")->isVisible());
+        QCOMPARE(s.child<QWidget>("分组框1")->width(), 571);
+    }
+
+    void queryNeedsAColumn()
+    {
+        Session s({trainee("1", "甲")});
+        s.child<QPushButton>("按钮1")->click();
+        QCOMPARE(s.script.shown().size(), 1);
+        QCOMPARE(s.script.shown()[0].text, QStringLiteral("请选择一个查询条件."));
+        QCOMPARE(s.script.shown()[0].title, QStringLiteral("缺少查询条件"));
+        QCOMPARE(s.list->model()->rowCount(), 1);
+    }
+
+    void sortsAlternateAndKeepTheSelection()
+    {
+        Session s({trainee("1", "b"), trainee("2", "_c"), trainee("3", "A"), trainee("4", "B")});
+        s.list->selectRow(2); // "A"
+        s.clickHeader(1);
+        QCOMPARE(s.window.studentPage()->selectedHeaderColumn(), 1);
+        s.trigger("&P.按该列排序");
+        // Ascending; "b" and "B" are equal keys, the underscore sorts after letters.
+        QCOMPARE(s.column(1), (QStringList{"A", "b", "B", "_c"}));
+        QCOMPARE(s.list->selectedRow(), 0);
+        s.trigger("&P.按该列排序");
+        QCOMPARE(s.script.shown().last().text, QStringLiteral("请先点击选中需要操作的列的表头."));
+        s.clickHeader(0);
+        s.trigger("&P.按该列排序");
+        QCOMPARE(s.column(0), (QStringList{"4", "3", "2", "1"})); // descending, whatever the column
+        QCOMPARE(s.list->model()->index(s.list->selectedRow(), 1).data().toString(), QStringLiteral("A"));
+        s.clickHeader(0);
+        s.trigger("&P.按该列排序");
+        QCOMPARE(s.column(0), (QStringList{"1", "2", "3", "4"}));
+    }
+
+    void hideAndShowAllColumns()
+    {
+        Session s({trainee("1", "一个相当长的名字用来撑宽这一列")});
+        QHeaderView *header = s.list->horizontalHeader();
+        s.trigger("&Y.隐藏该列");
+        QCOMPARE(s.script.shown().last().text, QStringLiteral("请先点击选中需要操作的列的表头."));
+        QVERIFY(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey).isEmpty());
+
+        s.clickHeader(3);
+        s.trigger("&Y.隐藏该列");
+        s.clickHeader(5);
+        s.trigger("&Y.隐藏该列");
+        QCOMPARE(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey), QStringLiteral("3,5,"));
+        s.trigger("&X.刷新显示");
+        QCOMPARE(header->sectionSize(3), 0);
+        QCOMPARE(header->sectionSize(5), 0);
+
+        s.trigger("&Q.取消所有隐藏");
+        QVERIFY(header->sectionSize(3) > 0);
+        QVERIFY(header->sectionSize(1) > 150); // fitted to the long name, not its starting width
+        QCOMPARE(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey), QString());
+    }
+};
+
+QTEST_MAIN(TestStudentQueries)
+#include "test_student_queries.moc"
