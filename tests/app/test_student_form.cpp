@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
+#include "register/StudentListPage.h"
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -256,6 +257,52 @@ private Q_SLOTS:
         QCOMPARE(s.part(3), QStringLiteral("1"));
         QCOMPARE(s.form->text(1).size(), 51);
         QCOMPARE(s.stored(QStringLiteral("姓名")), QStringList{QStringLiteral("甲")});
+    }
+
+    void refusedModifyChangesNothing()
+    {
+        Session s({trainee("1", "甲", "100", "10")});
+        s.list->selectRow(0);
+        s.trigger(QStringLiteral("&F.修改信息"));
+        s.form->setText(10, QStringLiteral("900"));
+        s.form->setText(28, QString(256, QChar(u'备')));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("编辑失败！请重新检查数据！"));
+        QCOMPARE(s.pages->currentIndex(), 1);
+        QCOMPARE(s.cell(0, 10), QStringLiteral("100"));
+        QCOMPARE(s.part(5), QStringLiteral("100"));
+        QCOMPARE(s.form->text(10), QStringLiteral("900"));
+        QCOMPARE(s.stored(QStringLiteral("交费金额")), QStringList{QStringLiteral("100")});
+        // The amounts still count as edited: a successful save afterwards adds the difference.
+        s.form->setText(28, QStringLiteral("短备注"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.part(5), QStringLiteral("900"));
+    }
+
+    void modifyAfterASortRewritesTheEditedRow()
+    {
+        Session s({trainee("1", "乙"), trainee("2", "甲")});
+        s.list->selectRow(0);
+        s.trigger(QStringLiteral("&F.修改信息"));
+        s.window.studentPage()->setSelectedHeaderColumn(0);
+        s.window.studentPage()->sortBySelectedColumn(); // ascending
+        s.window.studentPage()->setSelectedHeaderColumn(0);
+        s.window.studentPage()->sortBySelectedColumn(); // descending: "2" is now row 0
+        QCOMPARE(s.cell(0, 0), QStringLiteral("2"));
+        s.form->setText(1, QStringLiteral("乙改"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.cell(0, 1), QStringLiteral("甲"));
+        QCOMPARE(s.cell(1, 1), QStringLiteral("乙改"));
+    }
+
+    void doubleClickViewsTheRow()
+    {
+        Session s({trainee("1", "甲"), trainee("2", "乙")});
+        const QRect second = s.list->visualRect(s.list->model()->index(1, 1));
+        QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(s.list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(s.pages->currentIndex(), 1);
+        QCOMPARE(s.form->text(1), QStringLiteral("乙"));
     }
 
     void modifyAddsOnlyTheDifference()
