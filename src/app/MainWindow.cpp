@@ -7,8 +7,16 @@
 #include "app/MainActions.h"
 #include "ui/StatusParts.h"
 #include "data/Conversions.h"
+#include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
+#include "ledger/LedgerPage.h"
+#include "maintenance/DatabaseFiles.h"
+#include "maintenance/SwitchDatabaseWindow.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
+#include "ledger/LedgerTotals.h"
+#include "ledger/TypeWindow.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "register/StudentChanges.h"
@@ -19,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -40,17 +50,7 @@ namespace vanteo {
 namespace {
 
 constexpr int UpdateCheckDelayMs = 10000;
-
-ReportListView *ledgerList(const QString &name, QWidget *page)
-{
-    auto *list = new ReportListView(new ReportListModel({}, page), page);
-    list->setObjectName(name);
-    auto *layout = new QVBoxLayout(page);
-    // The entry controls of the ledger stand above the list.
-    layout->setContentsMargins(2, 49, 2, 2);
-    layout->addWidget(list, 1);
-    return list;
-}
+constexpr int ReopenWaitMs = 2000;
 
 } // namespace
 
@@ -62,6 +62,7 @@ MainWindow::MainWindow()
 
     m_actions = std::make_unique<MainActions>(this);
     m_status = std::make_unique<StatusParts>(statusBar());
+    m_totals = std::make_unique<LedgerTotals>(*m_status);
     buildPages();
 
     m_cover = new QLabel(this);
@@ -96,19 +97,20 @@ void MainWindow::buildPages()
     m_formPage = new StudentFormPage(m_records, *m_studentPage->list(), *m_changes);
     m_pages->addTab(m_formPage, QStringLiteral("添加编辑"));
 
-    auto *incomePage = new QWidget;
-    m_incomeList = ledgerList(QStringLiteral("收入信息列表"), incomePage);
-    m_pages->addTab(incomePage, QStringLiteral("收入详单"));
-
-    auto *expensePage = new QWidget;
-    m_expenseList = ledgerList(QStringLiteral("支出信息列表"), expensePage);
-    m_pages->addTab(expensePage, QStringLiteral("支出详单"));
+    m_incomePage = new LedgerPage(LedgerSide::Income(), *m_totals);
+    m_pages->addTab(m_incomePage, QStringLiteral("收入详单"));
+    m_expensePage = new LedgerPage(LedgerSide::Expense(), *m_totals);
+    m_pages->addTab(m_expensePage, QStringLiteral("支出详单"));
 }
 
 void MainWindow::connectCommands()
 {
     MainActions &a = *m_actions;
     connect(a.accountSettings, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(a.newDatabase, &QAction::triggered, this, &MainWindow::newDatabase);
+    connect(a.backupDatabase, &QAction::triggered, this, &MainWindow::backupDatabase);
+    connect(a.switchDatabase, &QAction::triggered, this, &MainWindow::switchDatabase);
+    connect(a.clearData, &QAction::triggered, this, &MainWindow::clearAllData);
     connect(a.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(a.refresh, &QAction::triggered, this, &MainWindow::refreshStudentList);
     connect(a.viewStudent, &QAction::triggered, m_formPage, &StudentFormPage::viewSelected);
@@ -143,6 +145,14 @@ void MainWindow::connectCommands()
     connect(m_studentPage, &StudentListPage::viewRequested, m_formPage, &StudentFormPage::viewSelected);
     connect(m_formPage, &StudentFormPage::pageRequested, m_pages, &QTabWidget::setCurrentIndex);
     connect(m_formPage, &StudentFormPage::feeTotalsChanged, this, &MainWindow::refreshIncomeTotals);
+    for (LedgerPage *page : {m_incomePage, m_expensePage}) {
+        connect(page, &LedgerPage::manageTypesRequested, this, [this, page] {
+            TypeWindow window(page->side(), this);
+            window.exec();
+            // However the window was closed, the selector shows what the file now holds.
+            page->loadTypes();
+        });
+    }
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         // One automatic update check per run.
         m_updateTimer->stop();
@@ -180,9 +190,13 @@ bool MainWindow::start()
     EnsureStudentNumberIndex(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
-    refreshBalance();
-    m_incomeList->fitAllColumns();
-    m_expenseList->fitAllColumns();
+    m_expensePage->loadTypes();
+    m_incomePage->loadTypes();
+    m_expensePage->loadList();
+    m_incomePage->loadList();
+    m_totals->refreshBalance();
+    m_incomePage->list()->fitAllColumns();
+    m_expensePage->list()->fitAllColumns();
 
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(QString::fromUtf8(build::DefaultSchoolName));
@@ -213,18 +227,120 @@ void MainWindow::showStatistics(const RegisterStatistics &statistics)
 
 void MainWindow::refreshIncomeTotals()
 {
-    // The fee totals are read back from what the status bar shows.
-    const float fees = float(TextToInt(m_status->text(StatusParts::TrainingFeeTotal)))
-        + float(TextToInt(m_status->text(StatusParts::MiscFeeTotal)));
-    m_totalIncome = fees + m_otherIncomeTotal;
-    m_status->setText(StatusParts::TotalIncome, FormatAmount(m_totalIncome));
-    refreshBalance();
+    m_totals->refreshIncomeTotals();
 }
 
-void MainWindow::refreshBalance()
+void MainWindow::clearLedger()
 {
-    m_balance = m_totalIncome - m_totalExpense;
-    m_status->setText(StatusParts::Balance, FormatAmount(m_balance));
+    m_incomePage->clearEntries();
+    m_expensePage->clearEntries();
+    m_totals->clear();
+}
+
+void MainWindow::reopenDatabase(const QString &path)
+{
+    m_studentPage->setBusy(true);
+    closeConnection();
+    // The window keeps handling input and painting while it waits.
+    QEventLoop wait;
+    QTimer::singleShot(ReopenWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    m_state.databasePath = path;
+    m_connection.open(path);
+    EnsureStudentNumberIndex(m_connection);
+    showMainPage();
+    m_studentPage->loadStudentList();
+    clearLedger();
+    m_studentPage->setBusy(false);
+}
+
+std::optional<QString> MainWindow::askDatabaseName(const QString &title, const QString &prompt, const QString &initial)
+{
+    const std::optional<QString> name = Dialogs::getText(this, title, prompt, initial);
+    if (!name)
+        return std::nullopt;
+    if (const std::optional<QString> refused = RefusedDatabaseName(*name)) {
+        MessageBox::show(this, *refused, QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+        return std::nullopt;
+    }
+    const QString fileName = *name + QStringLiteral(".mdb");
+    if (DatabaseNameTaken(fileName)) {
+        MessageBox::show(this, QStringLiteral("该文件名已经存在，请重新命名."));
+        return std::nullopt;
+    }
+    return RunDirectoryFile(fileName);
+}
+
+void MainWindow::newDatabase()
+{
+    showMainPage();
+    const std::optional<QString> path =
+        askDatabaseName(QStringLiteral("新建数据库命名"), QStringLiteral("请给新建数据库命名."), QStringLiteral("新建数据库"));
+    if (!path)
+        return;
+    const QString notice = QStringLiteral("操作提示!");
+    if (!WriteDatabaseTemplate(*path)) {
+        MessageBox::show(this, QStringLiteral("新建数据库失败. "), notice, MessageBox::Icon::Information);
+        return;
+    }
+    if (MessageBox::show(this, QStringLiteral("新建数据库成功,需要切换到新建是数据库吗?"), QStringLiteral("操作提示"),
+                         MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
+        != MessageBox::Answer::Yes) {
+        MessageBox::show(this, QStringLiteral("新建数据库成功,下次登录的时候选择新的数据库登录. "), notice, MessageBox::Icon::Information);
+        return;
+    }
+    reopenDatabase(*path);
+    MessageBox::show(this, QStringLiteral("新建数据库成功,已经切换到新的数据库. "), notice, MessageBox::Icon::Information);
+}
+
+void MainWindow::backupDatabase()
+{
+    showMainPage();
+    const std::optional<QString> path = askDatabaseName(QStringLiteral("备份数据库命名"), QStringLiteral("请给备份数据库命名."),
+                                                        BackupDefaultName(QDateTime::currentDateTime()));
+    if (!path)
+        return;
+    const bool copied = BackUpDatabase(m_connection, m_state.databasePath, *path);
+    MessageBox::show(this, copied ? QStringLiteral("备份成功,备份文件保存在本软件同目录下. ") : QStringLiteral("数据库备份失败. "),
+                     QStringLiteral("操作提示!"), MessageBox::Icon::Information);
+}
+
+void MainWindow::switchDatabase()
+{
+    showMainPage();
+    if (MessageBox::show(this, QStringLiteral("切换数据库将清空以前的收支记录。是否继续本操作？"), QStringLiteral("操作提示!"),
+                         MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
+        != MessageBox::Answer::Yes)
+        return;
+    SwitchDatabaseWindow window(this);
+    window.exec();
+    if (window.choice().isEmpty()) {
+        MessageBox::show(this, QStringLiteral("没有选择切换数据库."), QStringLiteral("请重新选择"), MessageBox::Icon::Information);
+        return;
+    }
+    reopenDatabase(RunDirectoryFile(window.choice()));
+}
+
+void MainWindow::clearAllData()
+{
+    showMainPage();
+    const QString notice = QStringLiteral("操作提示!");
+    if (MessageBox::show(this, QStringLiteral("本操作将清空此数据库上的所有数据，建议先备份数据库。是否继续本操作？"), notice,
+                         MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
+        != MessageBox::Answer::Yes)
+        return;
+    // One transaction for speed; what was deleted before a failure is committed all the same.
+    const ReportListModel &list = *m_studentPage->model();
+    m_connection.beginTransaction();
+    bool failed = false;
+    for (int row = 0; row < list.rowCount() && !failed; ++row)
+        failed = !m_connection.execute(QStringLiteral("delete from 学员管理 where 学员编号 = ?"), {list.cellText(row, 0)});
+    m_connection.commit();
+    MessageBox::show(this, failed ? QStringLiteral("数据初始化失败.") : QStringLiteral("数据初始化成功."), notice,
+                     MessageBox::Icon::Information);
+    showMainPage();
+    m_studentPage->loadStudentList();
+    clearLedger();
 }
 
 void MainWindow::refreshStudentList()

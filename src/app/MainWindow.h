@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QSystemTrayIcon;
@@ -17,6 +18,8 @@ class QTimer;
 namespace vanteo {
 
 struct MainActions;
+class LedgerPage;
+class LedgerTotals;
 struct RegisterStatistics;
 class ReportListModel;
 class ReportListView;
@@ -46,7 +49,8 @@ public:
     void showMainPage();
     // Recomputes total income and balance from the shown fee totals and the ledger values.
     void refreshIncomeTotals();
-    void refreshBalance();
+    // Empties both ledger files and lists, and zeroes the ledger totals.
+    void clearLedger();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,6 +66,15 @@ private:
     void placeCover();
     void refreshStudentList();
     void deleteStudent();
+    void newDatabase();
+    void backupDatabase();
+    void switchDatabase();
+    void clearAllData();
+    // Closes the main connection, waits with the busy picture up, then opens path, lists its
+    // trainees and empties the ledger.
+    void reopenDatabase(const QString &path);
+    // A register name asked for and checked: the full path of the new file, or nothing.
+    std::optional<QString> askDatabaseName(const QString &title, const QString &prompt, const QString &initial);
     void exitProgram();
     void showHelp();
     void closeConnection();
@@ -76,17 +89,12 @@ private:
     StudentListPage *m_studentPage = nullptr;
     std::unique_ptr<StudentChanges> m_changes;
     StudentFormPage *m_formPage = nullptr;
-    ReportListView *m_incomeList = nullptr;
-    ReportListView *m_expenseList = nullptr;
+    std::unique_ptr<LedgerTotals> m_totals;
+    LedgerPage *m_incomePage = nullptr;
+    LedgerPage *m_expensePage = nullptr;
     QLabel *m_cover = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *m_updateTimer = nullptr;
-
-    // Ledger values combined with the register's fee totals.
-    float m_otherIncomeTotal = 0.0f;
-    float m_totalIncome = 0.0f;
-    float m_totalExpense = 0.0f;
-    float m_balance = 0.0f;
 };
 
 } // namespace vanteo

@@ -7,6 +7,7 @@
 #include "lists/ReportListView.h"
 #include "lists/SortListByColumn.h"
 #include "register/StudentQuery.h"
+#include "ui/BusyIndicator.h"
 #include "ui/MessageBox.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &reco
     buildQueryBar();
     m_list->setColumnWidths(StudentColumnWidths());
 
-    m_busyPicture = named<QLabel>(QStringLiteral("图片框等待"), this);
+    m_busyPicture = named<BusyIndicator>(QStringLiteral("图片框等待"), this);
     m_busyPicture->setFixedSize(128, 128);
     m_busyPicture->hide();
 
@@ -180,6 +181,13 @@ void StudentListPage::showAllColumns()
     Q_EMIT mainPageRequested();
     m_list->fitAllColumns();
     SettingsFile().write(HiddenColumnsSection, HiddenColumnsKey, QString());
+}
+
+void StudentListPage::setBusy(bool busy)
+{
+    m_busyPicture->move((width() - m_busyPicture->width()) / 2, (height() - m_busyPicture->height()) / 2);
+    m_busyPicture->setVisible(busy);
+    m_busyPicture->raise();
 }
 
 void StudentListPage::loadStudentList()

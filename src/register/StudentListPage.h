@@ -35,6 +35,8 @@ public:
     void fillStudentList();
     // Re-applies the hidden columns kept in the settings file.
     void applyHiddenColumns();
+    // Shows or hides the busy picture over the list.
+    void setBusy(bool busy);
     // Fills the two field boxes of the query bar from the trainee table's field names.
     void loadQueryFields();
     // The query bar's by-condition controls shown, the by-time ones hidden.
@@ -84,7 +86,7 @@ private:
     QDateEdit *m_fromDate = nullptr;
     QLabel *m_dashLabel = nullptr;
     QDateEdit *m_toDate = nullptr;
-    QLabel *m_busyPicture = nullptr;
+    QWidget *m_busyPicture = nullptr;
 };
 
 } // namespace vanteo

@@ -163,7 +163,7 @@ private Q_SLOTS:
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         QCOMPARE(part(window, 3), QStringLiteral("1"));
-        QCOMPARE(part(window, 11), QString());
+        QCOMPARE(part(window, 11), QStringLiteral("3500元")); // the income list load counts the fees in
 
         test::AddTrainees(path, {feeRow(QStringLiteral("2"), QStringLiteral("8000"), QStringLiteral("500"))});
         auto *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));

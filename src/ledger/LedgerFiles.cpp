@@ -1,0 +1,73 @@
+#include "ledger/LedgerFiles.h"
+
+#include "data/RunDirectory.h"
+
+#include <QFileInfo>
+
+namespace vanteo {
+
+namespace {
+
+QList<RecordFile::Field> entryFieldList(const QString &prefix)
+{
+    using T = RecordFile::FieldType;
+    return {{prefix + QStringLiteral("类型"), T::Text, 20},
+            {prefix + QStringLiteral("金额"), T::Number, 0},
+            {prefix + QStringLiteral("时间"), T::Text, 20},
+            {QStringLiteral("备注信息"), T::Text, 50}};
+}
+
+} // namespace
+
+const LedgerSide &LedgerSide::Income()
+{
+    static const LedgerSide side{
+        true, QStringLiteral("财务收入.edb"), QStringLiteral("收入类型.edb"), QStringLiteral("收入类型值"), entryFieldList(QStringLiteral("收入")),
+        QStringLiteral("收入信息列表"), QStringLiteral("组合框_收入类型"), QStringLiteral("按钮_添加收入类型"),
+        QStringLiteral("编辑框_收入金额"), QStringLiteral("编辑框_收入时间"), QStringLiteral("编辑框_收入备注信息"),
+        QStringLiteral("图片框1"), QStringLiteral("日期框_收入时间"),
+        QStringLiteral("按钮_收入添加"), QStringLiteral("按钮收入修改"), QStringLiteral("按钮收入删除"), QStringLiteral("按钮收入打印"),
+        QStringLiteral("添加收入记录"), QStringLiteral("管理收入类型"), QStringLiteral("收入类型管理"),
+        QStringLiteral("请选择收入类型！"), QStringLiteral("请填写收入金额！"), QStringLiteral("请选中需要查看信息的某."),
+        {QStringLiteral("序号"), QStringLiteral("收入金额"), QStringLiteral("收入类型"), QStringLiteral("收入时间"), QStringLiteral("备注信息")}};
+    return side;
+}
+
+const LedgerSide &LedgerSide::Expense()
+{
+    static const LedgerSide side{
+        false, QStringLiteral("财务支出.edb"), QStringLiteral("支出类型.edb"), QStringLiteral("支出类型值"), entryFieldList(QStringLiteral("支出")),
+        QStringLiteral("支出信息列表"), QStringLiteral("组合框_支出类型"), QStringLiteral("按钮_添加支出类型"),
+        QStringLiteral("编辑框_支出金额"), QStringLiteral("编辑框_支出时间"), QStringLiteral("编辑框_备注信息"),
+        QStringLiteral("图片框2"), QStringLiteral("日期框_支出时间"),
+        QStringLiteral("按钮_支出添加"), QStringLiteral("按钮支出修改"), QStringLiteral("按钮支出删除"), QStringLiteral("按钮支出打印"),
+        QStringLiteral("添加支出记录"), QStringLiteral("管理支出类型"), QStringLiteral("支出类型管理"),
+        QStringLiteral("请选择支出类型！"), QStringLiteral("请填写支出金额！"), QStringLiteral("请选中需要查看信息的支出."),
+        {QStringLiteral("序号"), QStringLiteral("支出金额"), QStringLiteral("支出类型"), QStringLiteral("支出时间"), QStringLiteral("备注信息")}};
+    return side;
+}
+
+QList<RecordFile::Field> TypeFileFields(const QString &typeField)
+{
+    return {{typeField, RecordFile::FieldType::Text, 20}};
+}
+
+QStringList LoadTypeNames(const LedgerSide &side, bool *loaded)
+{
+    const QString path = RunDirectoryFile(side.typeFile);
+    *loaded = false;
+    RecordFile file;
+    if (!file.open(path)) {
+        // A damaged file is left as it is; only a missing one is made.
+        if (!QFileInfo::exists(path))
+            RecordFile::create(path, TypeFileFields(side.typeField));
+        return {};
+    }
+    QStringList names;
+    for (const QVariantList &record : file.readAll())
+        names.append(record.value(0).toString());
+    *loaded = true;
+    return names;
+}
+
+} // namespace vanteo

@@ -1,0 +1,394 @@
+#include "ledger/LedgerPage.h"
+
+#include "data/Conversions.h"
+#include "data/RunDirectory.h"
+#include "ledger/LedgerTotals.h"
+#include "ledger/RecordFile.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+#include "lists/SortListByColumn.h"
+#include "ui/MessageBox.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vanteo {
+
+namespace {
+
+constexpr double Tolerance = 0.0000001;
+constexpr int AmountColumn = 1, TypeColumn = 2, TimeColumn = 3, RemarkColumn = 4;
+// Item values of the two summary rows; entries carry positive identities.
+constexpr int FeeSummaryId = -1, MiscSummaryId = -2;
+
+template <typename Widget, typename... Args>
+Widget *named(const QString &name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+LedgerPage::LedgerPage(const LedgerSide &side, LedgerTotals &totals, QWidget *parent)
+    : QWidget(parent), m_side(side), m_totals(totals)
+{
+    buildControls();
+}
+
+void LedgerPage::buildControls()
+{
+    m_model = new ReportListModel(m_side.titles, this);
+    m_list = named<ReportListView>(m_side.listName, m_model);
+    m_typeBox = named<QComboBox>(m_side.typeBox);
+    m_amountBox = named<QLineEdit>(m_side.amountBox);
+    m_timeBox = named<QLineEdit>(m_side.timeBox);
+    m_remarkBox = named<QLineEdit>(m_side.remarkBox);
+    auto *datePicture = named<QToolButton>(m_side.datePicture);
+    datePicture->setText(QStringLiteral("…"));
+    datePicture->setToolTip(QStringLiteral("选择日期"));
+    auto *manage = named<QPushButton>(m_side.manageButton, m_side.manageCaption);
+    auto *add = named<QPushButton>(m_side.addButton, m_side.addCaption);
+    auto *modify = named<QPushButton>(m_side.modifyButton, QStringLiteral("修改"));
+    auto *remove = named<QPushButton>(m_side.deleteButton, QStringLiteral("删除"));
+    auto *print = named<QPushButton>(m_side.printButton, QStringLiteral("打印"));
+
+    const QString word = m_side.income ? QStringLiteral("收入") : QStringLiteral("支出");
+    auto *input = new QGridLayout;
+    input->addWidget(new QLabel(word + QStringLiteral("类型：")), 0, 0);
+    input->addWidget(m_typeBox, 0, 1);
+    input->addWidget(manage, 0, 2);
+    input->addWidget(new QLabel(word + QStringLiteral("金额：")), 0, 3);
+    input->addWidget(m_amountBox, 0, 4);
+    input->addWidget(new QLabel(word + QStringLiteral("时间：")), 0, 5);
+    input->addWidget(m_timeBox, 0, 6);
+    input->addWidget(datePicture, 0, 7);
+    input->addWidget(new QLabel(QStringLiteral("备注信息：")), 1, 0);
+    input->addWidget(m_remarkBox, 1, 1, 1, 6);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {add, modify, remove, print})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    input->addLayout(buttons, 2, 0, 1, 8);
+    input->setColumnStretch(4, 1);
+    input->setColumnStretch(6, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(input);
+    layout->addWidget(m_list, 1);
+
+    m_datePicker = named<QCalendarWidget>(m_side.datePicker, this);
+    m_datePicker->setWindowFlag(Qt::SubWindow);
+    m_datePicker->setAutoFillBackground(true);
+    m_datePicker->hide();
+    m_datePicker->installEventFilter(this);
+    const auto pickDate = [this] {
+        m_timeBox->setText(DateText(m_datePicker->selectedDate()));
+        m_datePicker->hide();
+    };
+    connect(m_datePicker, &QCalendarWidget::clicked, this, pickDate);
+    connect(m_datePicker, &QCalendarWidget::activated, this, pickDate);
+    connect(datePicture, &QToolButton::clicked, this, [this] {
+        m_datePicker->adjustSize();
+        m_datePicker->move(m_timeBox->mapTo(this, QPoint(0, m_timeBox->height())));
+        m_datePicker->show();
+        m_datePicker->raise();
+    });
+
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &ReportListView::headerClicked, this, &LedgerPage::sortByColumn);
+    connect(manage, &QPushButton::clicked, this, &LedgerPage::manageTypesRequested);
+    connect(add, &QPushButton::clicked, this, &LedgerPage::addEntry);
+    connect(modify, &QPushButton::clicked, this, &LedgerPage::modifyEntry);
+    connect(remove, &QPushButton::clicked, this, &LedgerPage::deleteEntry);
+    connect(print, &QPushButton::clicked, this, &LedgerPage::printRequested);
+}
+
+bool LedgerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == m_list->viewport() && mouse->button() == Qt::LeftButton)
+            rowClicked(m_list->indexAt(mouse->position().toPoint()).row());
+        else if (watched == m_datePicker && mouse->button() == Qt::RightButton)
+            Q_EMIT m_datePicker->activated(m_datePicker->selectedDate());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LedgerPage::loadTypes()
+{
+    bool loaded = false;
+    const QStringList names = LoadTypeNames(m_side, &loaded);
+    if (!loaded)
+        return;
+    m_typeList = names;
+    m_typeBox->clear();
+    m_typeBox->addItems(names);
+    m_typeBox->setCurrentIndex(-1);
+}
+
+void LedgerPage::summaryRows(std::vector<ListRow> &rows)
+{
+    if (!m_side.income)
+        return;
+    const QString date = DateText(m_datePicker->selectedDate());
+    const QString note = QStringLiteral("详见底部状态提示栏内容.");
+    rows.push_back(entryRow(1, m_totals.feeTotalText(), QStringLiteral("培训费合计"), date, note, FeeSummaryId));
+    rows.push_back(entryRow(2, m_totals.miscFeeTotalText(), QStringLiteral("学杂费合计"), date, note, MiscSummaryId));
+}
+
+ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &type, const QString &time,
+                             const QString &remark, int id)
+{
+    ListRow row;
+    for (const QString &cell : {NumberToText(number), amount, type, time, remark})
+        row.append(cell);
+    row.itemValue = id;
+    return row;
+}
+
+void LedgerPage::loadList()
+{
+    const QString path = RunDirectoryFile(m_side.entryFile);
+    RecordFile file;
+    float total = 0.0f;
+    std::vector<ListRow> rows;
+    summaryRows(rows);
+    m_liveIds.clear();
+    if (file.open(path)) {
+        const QList<QVariantList> records = file.readAll();
+        const int first = m_side.income ? 3 : 1;
+        for (int i = 0; i < records.size(); ++i) {
+            const QVariantList &r = records[i];
+            const float amount = r.value(1).toFloat();
+            const int id = m_nextId++;
+            rows.push_back(entryRow(first + i, NumberToText(amount), r.value(0).toString(), r.value(2).toString(),
+                                    r.value(3).toString(), id));
+            m_liveIds.push_back(id);
+            total += amount;
+        }
+    } else if (!QFileInfo::exists(path)) {
+        RecordFile::create(path, m_side.entryFields);
+    } else {
+        // Never replaced: what is in it may still be recovered.
+        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，文件已原样保留，本次不显示其中的记录。").arg(m_side.entryFile),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+    }
+    m_model->setRows(std::move(rows));
+    if (m_side.income) {
+        m_totals.setOtherIncome(total);
+        m_totals.refreshTotalIncome();
+    } else {
+        m_totals.setTotalExpense(total);
+    }
+}
+
+void LedgerPage::clearEntries()
+{
+    RecordFile file;
+    if (file.open(RunDirectoryFile(m_side.entryFile)))
+        file.clear();
+    std::vector<ListRow> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (isSummaryRow(row))
+            rows.push_back(m_model->row(row));
+    }
+    m_liveIds.clear();
+    m_model->setRows(std::move(rows));
+}
+
+std::optional<LedgerPage::Input> LedgerPage::checkedInput()
+{
+    if (m_typeBox->currentIndex() < 0) {
+        MessageBox::show(this, m_side.noTypeMessage);
+        return std::nullopt;
+    }
+    const QString amountText = m_amountBox->text().trimmed();
+    if (amountText.isEmpty()) {
+        MessageBox::show(this, m_side.noAmountMessage);
+        return std::nullopt;
+    }
+    const double value = TextToNumber(amountText);
+    const float amount = float(value);
+    // Too large for single precision would make every total infinite: refused like zero.
+    if (!(value > Tolerance) || !std::isfinite(amount)) {
+        MessageBox::show(this, QStringLiteral("请输入大于0的整数或者小数！"));
+        return std::nullopt;
+    }
+    return Input{m_typeList.value(m_typeBox->currentIndex()), amount};
+}
+
+bool LedgerPage::openEntryFile(RecordFile &file)
+{
+    const QString path = RunDirectoryFile(m_side.entryFile);
+    if (file.open(path))
+        return true;
+    if (!QFileInfo::exists(path)) {
+        RecordFile::create(path, m_side.entryFields);
+        loadList();
+    } else {
+        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，本次操作没有写入。").arg(m_side.entryFile),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+    }
+    return false;
+}
+
+void LedgerPage::addEntry()
+{
+    const std::optional<Input> input = checkedInput();
+    if (!input)
+        return;
+    const double a = input->amount;
+    const bool refused = m_side.income ? double(m_totals.totalExpense()) - (double(m_totals.totalIncome()) + a) > Tolerance
+                                       : (double(m_totals.totalIncome()) - double(m_totals.totalExpense())) - a < -Tolerance;
+    if (refused) {
+        MessageBox::show(this, QStringLiteral("余额不足！"));
+        return;
+    }
+    RecordFile file;
+    if (!openEntryFile(file))
+        return;
+    if (!file.appendRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
+        MessageBox::show(this, QStringLiteral("记录没有写入账目文件 %1，请检查磁盘。").arg(m_side.entryFile),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        return;
+    }
+    file.close();
+    const int id = m_nextId++;
+    m_liveIds.push_back(id);
+    m_model->appendRow(entryRow(m_model->rowCount() + 1, m_amountBox->text(), input->type, m_timeBox->text(),
+                                m_remarkBox->text(), id));
+    addToTotal(input->amount);
+}
+
+void LedgerPage::modifyEntry()
+{
+    const std::optional<Input> input = checkedInput();
+    if (!input)
+        return;
+    const double a = input->amount;
+    if (m_side.income) {
+        // For income this only warns.
+        if (double(m_totals.totalExpense()) - (double(m_totals.totalIncome()) + a) > Tolerance)
+            MessageBox::show(this, QStringLiteral("余额不足！"));
+    } else if ((double(m_totals.totalIncome()) - double(m_totals.totalExpense())) - a < -Tolerance) {
+        MessageBox::show(this, QStringLiteral("余额不足！"));
+        return;
+    }
+    const int row = selectedRow(QStringLiteral("请选中需要修改的某条记录."));
+    if (row < 0)
+        return;
+    if (isSummaryRow(row)) {
+        MessageBox::show(this, QStringLiteral("该条记录不能修改."));
+        return;
+    }
+    const float previous = float(TextToNumber(m_model->cell(row, AmountColumn)));
+    RecordFile file;
+    if (!openEntryFile(file))
+        return;
+    file.goTo(recordNumber(row));
+    if (!file.writeRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
+        MessageBox::show(this, QStringLiteral("记录没有写入账目文件 %1，请检查磁盘。").arg(m_side.entryFile),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        return;
+    }
+    file.close();
+    m_model->setCell(row, AmountColumn, m_amountBox->text());
+    m_model->setCell(row, TypeColumn, input->type);
+    m_model->setCell(row, TimeColumn, m_timeBox->text());
+    m_model->setCell(row, RemarkColumn, m_remarkBox->text());
+    addToTotal(input->amount - previous);
+}
+
+void LedgerPage::deleteEntry()
+{
+    const int row = selectedRow(QStringLiteral("请选中需要删除的某条记录."));
+    if (row < 0)
+        return;
+    if (isSummaryRow(row)) {
+        MessageBox::show(this, QStringLiteral("该条记录不能修改."));
+        return;
+    }
+    const float amount = float(TextToNumber(m_model->cell(row, AmountColumn)));
+    RecordFile file;
+    if (!openEntryFile(file))
+        return;
+    file.goTo(recordNumber(row));
+    if (!file.deleteCurrent()) {
+        MessageBox::show(this, QStringLiteral("记录没有从账目文件 %1 删除，请检查磁盘。").arg(m_side.entryFile),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        return;
+    }
+    file.close();
+    const int id = m_model->row(row).itemValue;
+    m_liveIds.erase(std::lower_bound(m_liveIds.begin(), m_liveIds.end(), id));
+    m_model->removeRow(row);
+    addToTotal(-amount);
+}
+
+int LedgerPage::selectedRow(const QString &noneMessage)
+{
+    const int row = m_list->selectedRow();
+    if (row < 0)
+        MessageBox::show(this, noneMessage);
+    return row;
+}
+
+bool LedgerPage::isSummaryRow(int row) const
+{
+    return m_model->row(row).itemValue < 0;
+}
+
+int LedgerPage::recordNumber(int row) const
+{
+    const int id = m_model->row(row).itemValue;
+    return int(std::lower_bound(m_liveIds.begin(), m_liveIds.end(), id) - m_liveIds.begin()) + 1;
+}
+
+void LedgerPage::rowClicked(int row)
+{
+    if (row < 0) {
+        MessageBox::show(this, m_side.emptyClickMessage);
+        return;
+    }
+    // Modify and delete take the amount of the row they act on off the total.
+    m_amountBox->setText(m_model->cellText(row, AmountColumn));
+    const int type = m_typeBox->findText(m_model->cellText(row, TypeColumn), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (type >= 0)
+        m_typeBox->setCurrentIndex(type);
+    m_timeBox->setText(m_model->cellText(row, TimeColumn));
+    m_remarkBox->setText(m_model->cellText(row, RemarkColumn));
+}
+
+void LedgerPage::addToTotal(float delta)
+{
+    if (m_side.income) {
+        m_totals.setOtherIncome(m_totals.otherIncome() + delta);
+        m_totals.refreshIncomeTotals();
+    } else {
+        m_totals.setTotalExpense(m_totals.totalExpense() + delta);
+        m_totals.refreshBalance();
+    }
+}
+
+void LedgerPage::sortByColumn(int column)
+{
+    m_sortAscending = !m_sortAscending;
+    SortListByColumn(*m_list, column, m_sortAscending);
+}
+
+} // namespace vanteo

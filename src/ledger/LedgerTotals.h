@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace vanteo {
+
+class StatusParts;
+
+// The four running totals of the ledger, in single precision, and their places on the status
+// bar: other income (part 9), total income (11), total expense (13) and balance (15). Total
+// income counts the trainee fees shown in parts 5 and 7.
+class LedgerTotals
+{
+public:
+    explicit LedgerTotals(StatusParts &status) : m_status(status) {}
+
+    float otherIncome() const { return m_otherIncome; }
+    float totalIncome() const { return m_totalIncome; }
+    float totalExpense() const { return m_totalExpense; }
+    float balance() const { return m_balance; }
+    // The trainee fee totals as the status bar shows them.
+    QString feeTotalText() const;
+    QString miscFeeTotalText() const;
+
+    void setOtherIncome(float total);
+    void setTotalExpense(float total);
+    // Total income from the shown fee totals and the other income, then the balance.
+    void refreshIncomeTotals();
+    // Total income without the balance, as a reload of the income list does.
+    void refreshTotalIncome();
+    void refreshBalance();
+    // Every total 0, each status value showing "0".
+    void clear();
+
+private:
+    StatusParts &m_status;
+    float m_otherIncome = 0.0f;
+    float m_totalIncome = 0.0f;
+    float m_totalExpense = 0.0f;
+    float m_balance = 0.0f;
+};
+
+} // namespace vanteo

@@ -1,0 +1,49 @@
+#include "maintenance/SwitchDatabaseWindow.h"
+
+#include "data/DatabaseTemplate.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vanteo {
+
+SwitchDatabaseWindow::SwitchDatabaseWindow(QWidget *owner)
+    : QDialog(owner), m_databases(new QComboBox), m_confirm(new QPushButton(QStringLiteral("确认切换")))
+{
+    setObjectName(QStringLiteral("数据库切换窗口"));
+    setWindowTitle(QStringLiteral("数据库切换窗口"));
+    setModal(true);
+
+    auto *prompt = new QLabel(QStringLiteral("请选择需要切换的数据库"));
+    prompt->setObjectName(QStringLiteral("标签1"));
+    m_databases->setObjectName(QStringLiteral("组合框1"));
+    m_databases->addItems(ListDatabaseFiles());
+    m_databases->setCurrentIndex(-1);
+    m_confirm->setObjectName(QStringLiteral("按钮1"));
+    m_confirm->setEnabled(false);
+
+    auto *frame = new QGroupBox(QStringLiteral("切换数据库"));
+    auto *inner = new QVBoxLayout(frame);
+    inner->addWidget(prompt);
+    inner->addWidget(m_databases);
+    inner->addWidget(m_confirm, 0, Qt::AlignRight);
+    (new QVBoxLayout(this))->addWidget(frame);
+    setMinimumWidth(320);
+
+    connect(m_databases, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        m_pending = m_databases->itemText(index);
+        m_confirm->setEnabled(true);
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_choice = m_pending;
+        m_confirm->setEnabled(false);
+        accept();
+    });
+}
+
+} // namespace vanteo

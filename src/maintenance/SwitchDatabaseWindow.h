@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+
+namespace vanteo {
+
+// "数据库切换窗口": picks one of the registers of the run directory. choice() is empty unless
+// the operator confirmed one with "确认切换".
+class SwitchDatabaseWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SwitchDatabaseWindow(QWidget *owner = nullptr);
+
+    QString choice() const { return m_choice; }
+
+private:
+    QComboBox *m_databases;
+    QPushButton *m_confirm;
+    QString m_pending;
+    QString m_choice;
+};
+
+} // namespace vanteo

@@ -1,0 +1,569 @@
+// Record files: field lists, record numbering, GBK widths, single-precision numbers, files that
+// are not record files, and entries surviving a writer killed at random moments.
+#include "ledger/RecordFile.h"
+#include "support/TestRunDirectory.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cfloat>
+#include <limits>
+
+using namespace vanteo;
+using Field = RecordFile::Field;
+using FieldType = RecordFile::FieldType;
+
+namespace {
+
+QList<Field> incomeFields()
+{
+    return {
+        {QStringLiteral("收入类型"), FieldType::Text, 20},
+        {QStringLiteral("收入金额"), FieldType::Number, 0},
+        {QStringLiteral("收入时间"), FieldType::Text, 20},
+        {QStringLiteral("备注信息"), FieldType::Text, 50},
+    };
+}
+
+QList<Field> typeFields()
+{
+    return {{QStringLiteral("收入类型值"), FieldType::Text, 20}};
+}
+
+QStringList describe(const QList<Field> &fields)
+{
+    QStringList out;
+    for (const Field &f : fields)
+        out.append(QStringLiteral("%1:%2:%3").arg(f.name).arg(f.type == FieldType::Text ? "text" : "number").arg(f.width));
+    return out;
+}
+
+// Entry n as the crash writer makes it, and as the other cases use it.
+QVariantList entry(int n)
+{
+    const QString s = QString::number(n);
+    return {QStringLiteral("类型") + s, float(n), QStringLiteral("2024-01-") + s, QStringLiteral("备注") + s};
+}
+
+// count distinct Chinese characters, so a cut shows which ones were kept.
+QString han(int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QChar(char16_t(0x4E00 + i));
+    return s;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a case left in the run directory, temporary and journal files included (the run
+// directory's own config folder aside).
+QStringList entriesOf(const QString &dir)
+{
+    QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeOne(QStringLiteral("config"));
+    return entries;
+}
+
+// Runs statements on a file straight through SQLite, to build files the class would never make.
+bool runSql(const QString &path, const QStringList &statements, QVariantList *firstColumn = nullptr)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            ok = ok && query.exec(statement);
+            while (ok && firstColumn && query.next())
+                firstColumn->append(query.value(0));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
+}
+
+bool createWithEntries(const QString &path, int count)
+{
+    RecordFile file;
+    if (!RecordFile::create(path, incomeFields()) || !file.open(path))
+        return false;
+    for (int n = 1; n <= count; ++n) {
+        if (!file.appendRecord(entry(n)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestRecordFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordsKeepFileOrderAcrossReopen()
+    {
+        test::TestRunDirectory run;
+        // Characters that mean something in a URI must still name this very file.
+        const QString path = run.filePath(QStringLiteral("财务收入 #1%3F?.edb"));
+        QVERIFY(RecordFile::create(path, incomeFields()));
+        QCOMPARE(entriesOf(run.path()), QStringList{QFileInfo(path).fileName()});
+
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QCOMPARE(describe(file.fields()), describe(incomeFields()));
+        QCOMPARE(file.recordCount(), 0);
+        QCOMPARE(file.currentRecord(), 0);
+        for (int n = 1; n <= 3; ++n) {
+            QVERIFY(file.appendRecord(entry(n)));
+            QCOMPARE(file.currentRecord(), n);
+        }
+        file.close();
+        QVERIFY(!file.isOpen());
+
+        QVERIFY(file.open(path));
+        QCOMPARE(file.readAll(), (QList<QVariantList>{entry(1), entry(2), entry(3)}));
+        QCOMPARE(file.currentRecord(), 1);
+        for (int n = 1; n <= 3; ++n) {
+            QCOMPARE(file.currentRecord(), n);
+            QCOMPARE(file.text(QStringLiteral("收入类型")), entry(n).at(0).toString());
+            QCOMPARE(file.number(QStringLiteral("收入金额")), float(n));
+            file.next();
+        }
+        QCOMPARE(file.currentRecord(), 0);
+        QCOMPARE(file.text(QStringLiteral("收入类型")), QString());
+        file.goTo(2);
+        QCOMPARE(file.text(QStringLiteral("备注信息")), QStringLiteral("备注2"));
+        file.goTo(4);
+        QCOMPARE(file.currentRecord(), 0);
+        file.goToFirst();
+        QCOMPARE(file.currentRecord(), 1);
+    }
+
+    void writesActOnTheCurrentRecordOnly()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        QVERIFY(createWithEntries(path, 3));
+        RecordFile file;
+        QVERIFY(file.open(path));
+
+        file.goTo(2);
+        QVERIFY(file.write(QStringLiteral("收入金额"), 7.5));
+        QVERIFY(file.write(QStringLiteral("备注信息"), QStringLiteral("改过")));
+        file.goTo(3);
+        const QVariantList replaced{QStringLiteral("学费"), 9.0f, QStringLiteral("2024-02-01"), QString()};
+        QVERIFY(file.writeRecord(replaced));
+        QVERIFY(file.appendBlank());
+        QCOMPARE(file.currentRecord(), 4);
+
+        QVariantList second = entry(2);
+        second[1] = 7.5f;
+        second[3] = QStringLiteral("改过");
+        const QVariantList blank{QString(), 0.0f, QString(), QString()};
+        const QList<QVariantList> expected{entry(1), second, replaced, blank};
+        QCOMPARE(file.readAll(), expected);
+
+        // Nothing to act on, or nothing that fits the field list: refused, nothing changes.
+        QVERIFY(!file.write(QStringLiteral("没有这个字段"), QStringLiteral("x")));
+        QVERIFY(!file.writeRecord(entry(5).mid(0, 3)));
+        QVERIFY(!file.appendRecord(entry(5).mid(0, 3)));
+        file.goTo(9);
+        QVERIFY(!file.write(QStringLiteral("备注信息"), QStringLiteral("x")));
+        QVERIFY(!file.writeRecord(entry(5)));
+        QVERIFY(!file.deleteCurrent());
+
+        RecordFile again;
+        QVERIFY(again.open(path));
+        QCOMPARE(again.readAll(), expected);
+    }
+
+    void deleteRenumbers_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::addColumn<int>("current");
+        QTest::newRow("first") << 4 << 1 << QList<int>{2, 3, 4} << 1;
+        QTest::newRow("middle") << 4 << 2 << QList<int>{1, 3, 4} << 2;
+        QTest::newRow("last") << 4 << 4 << QList<int>{1, 2, 3} << 0;
+        QTest::newRow("only") << 1 << 1 << QList<int>{} << 0;
+    }
+
+    void deleteRenumbers()
+    {
+        QFETCH(int, records);
+        QFETCH(int, deleted);
+        QFETCH(QList<int>, remaining);
+        QFETCH(int, current);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        QVERIFY(createWithEntries(path, records));
+
+        RecordFile file;
+        QVERIFY(file.open(path));
+        file.goTo(deleted);
+        QVERIFY(file.deleteCurrent());
+        QCOMPARE(file.currentRecord(), current);
+        if (current > 0)
+            QCOMPARE(file.text(QStringLiteral("收入类型")), entry(remaining.at(current - 1)).at(0).toString());
+
+        QList<QVariantList> expected;
+        for (int n : remaining)
+            expected.append(entry(n));
+        RecordFile again;
+        QVERIFY(again.open(path));
+        QCOMPARE(again.readAll(), expected);
+        QCOMPARE(again.recordCount(), int(remaining.size()));
+    }
+
+    void clearKeepsTheFieldList()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        QVERIFY(createWithEntries(path, 3));
+        RecordFile file;
+        QVERIFY(file.open(path));
+        file.goTo(2);
+        QVERIFY(file.clear());
+        QCOMPARE(file.recordCount(), 0);
+        QCOMPARE(file.currentRecord(), 0);
+        file.close();
+
+        QVERIFY(file.open(path));
+        QCOMPARE(describe(file.fields()), describe(incomeFields()));
+        QVERIFY(file.appendRecord(entry(7)));
+        QCOMPARE(file.currentRecord(), 1);
+        QCOMPARE(file.readAll(), QList<QVariantList>{entry(7)});
+    }
+
+    void textIsCutToItsGbkWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("type of eleven characters") << 20 << han(11) << han(10);
+        QTest::newRow("remark of 30 characters") << 50 << han(30) << han(25);
+        QTest::newRow("width ends inside a character") << 4 << QStringLiteral("a") + han(2) << QStringLiteral("a") + han(1);
+        QTest::newRow("mixed, exact fit") << 5 << QStringLiteral("ab") + han(1) + QStringLiteral("cd")
+                                          << QStringLiteral("ab") + han(1) + QStringLiteral("c");
+        QTest::newRow("4,000-character remark") << 50 << han(4000) << han(25);
+        QTest::newRow("fits") << 20 << QStringLiteral("现金") << QStringLiteral("现金");
+        QTest::newRow("empty") << 20 << QString() << QString();
+    }
+
+    void textIsCutToItsGbkWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, input);
+        QFETCH(QString, kept);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("t.edb"));
+        const QList<Field> fields{{QStringLiteral("值"), FieldType::Text, width}, {QStringLiteral("另一个"), FieldType::Text, width}};
+        QVERIFY(RecordFile::create(path, fields));
+        RecordFile file;
+        QVERIFY(file.open(path));
+
+        // Both ways of writing cut alike.
+        QVERIFY(file.appendRecord({input, QString()}));
+        QVERIFY(file.write(QStringLiteral("另一个"), input));
+        QCOMPARE(file.text(QStringLiteral("值")), kept);
+        QCOMPARE(file.readAll(), (QList<QVariantList>{{kept, kept}}));
+    }
+
+    void numbersAreSinglePrecision_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("0.1") << QVariant(0.1) << 0.1f;
+        QTest::newRow("beyond 24 bits") << QVariant(16777217.0) << 16777216.0f;
+        QTest::newRow("text") << QVariant(QStringLiteral("12.5")) << 12.5f;
+        QTest::newRow("largest float") << QVariant(double(FLT_MAX)) << FLT_MAX;
+    }
+
+    void numbersAreSinglePrecision()
+    {
+        QFETCH(QVariant, input);
+        QFETCH(float, expected);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("n.edb"));
+        QVERIFY(RecordFile::create(path, {{QStringLiteral("金额"), FieldType::Number, 0}}));
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QVERIFY(file.appendRecord({input}));
+        QVERIFY(file.appendBlank());
+        QVERIFY(file.write(QStringLiteral("金额"), input));
+        QVERIFY(file.number(QStringLiteral("金额")) == expected);
+        file.close();
+
+        // The file itself holds the float's value, not the double's: any other reader of the
+        // file sums what the ledger sums.
+        QVariantList stored;
+        QVERIFY(runSql(path, {QStringLiteral("select \"金额\" from \"记录表\"")}, &stored));
+        QCOMPARE(stored.size(), 2);
+        for (const QVariant &value : stored)
+            QVERIFY2(value.toDouble() == double(expected), qPrintable(QString::number(value.toDouble(), 'g', 17)));
+    }
+
+    void unstorableNumbersAreRefused_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("inf") << QVariant(std::numeric_limits<double>::infinity());
+        QTest::newRow("-inf") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("too large for a float") << QVariant(1e40);
+        QTest::newRow("text nan") << QVariant(QStringLiteral("nan"));
+        QTest::newRow("text inf") << QVariant(QStringLiteral("inf"));
+        QTest::newRow("letters") << QVariant(QStringLiteral("abc"));
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("no value") << QVariant();
+    }
+
+    void unstorableNumbersAreRefused()
+    {
+        QFETCH(QVariant, input);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        QVERIFY(createWithEntries(path, 1));
+        RecordFile file;
+        QVERIFY(file.open(path));
+
+        QVariantList values = entry(2);
+        values[1] = input;
+        QVERIFY(!file.appendRecord(values));
+        QCOMPARE(file.currentRecord(), 1);
+        QVERIFY(!file.write(QStringLiteral("收入金额"), input));
+        QVERIFY(!file.writeRecord(values));
+        QCOMPARE(file.readAll(), QList<QVariantList>{entry(1)});
+    }
+
+    void fieldListLimits_data()
+    {
+        QTest::addColumn<QList<Field>>("fields");
+        QTest::addColumn<bool>("accepted");
+        const auto text = [](const QString &name, int width = 10) { return Field{name, FieldType::Text, width}; };
+        QTest::newRow("16-byte names, widths 1 and 1024")
+            << QList<Field>{text(han(8), 1), text(QStringLiteral("abcdefghijklmnop"), 1024)} << true;
+        QTest::newRow("names SQL would trip over")
+            << QList<Field>{text(QStringLiteral("say\"hi")), text(QStringLiteral("rowid")), text(QStringLiteral("序号")),
+                            {QStringLiteral("select"), FieldType::Number, 0}}
+            << true;
+        QTest::newRow("no fields") << QList<Field>{} << false;
+        QTest::newRow("empty name") << QList<Field>{text(QString())} << false;
+        QTest::newRow("17-byte name") << QList<Field>{text(QStringLiteral("abcdefghijklmnopq"))} << false;
+        QTest::newRow("nine Chinese characters") << QList<Field>{text(han(9))} << false;
+        QTest::newRow("name GBK cannot hold") << QList<Field>{text(QStringLiteral("a\U0001F600"))} << false;
+        QTest::newRow("same name twice") << QList<Field>{text(QStringLiteral("类型")), text(QStringLiteral("类型"))} << false;
+        QTest::newRow("names differing in case") << QList<Field>{text(QStringLiteral("Amount")), text(QStringLiteral("AMOUNT"))} << false;
+        QTest::newRow("text width 0") << QList<Field>{text(QStringLiteral("a"), 0)} << false;
+        QTest::newRow("text width 1025") << QList<Field>{text(QStringLiteral("a"), 1025)} << false;
+    }
+
+    void fieldListLimits()
+    {
+        QFETCH(QList<Field>, fields);
+        QFETCH(bool, accepted);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("f.edb"));
+        QCOMPARE(RecordFile::create(path, fields), accepted);
+        if (!accepted) {
+            QCOMPARE(entriesOf(run.path()), QStringList());
+            return;
+        }
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QCOMPARE(describe(file.fields()), describe(fields));
+        QVariantList values;
+        for (const Field &field : fields)
+            values.append(field.type == FieldType::Text ? QVariant(QStringLiteral("x")) : QVariant(2.0f));
+        QVERIFY(file.appendRecord(values));
+        QCOMPARE(file.readAll(), QList<QVariantList>{values});
+        for (const Field &field : fields) {
+            if (field.type == FieldType::Text)
+                QCOMPARE(file.text(field.name), QStringLiteral("x"));
+        }
+    }
+
+    void createReplacesOnlyWithACompleteFile()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("收入类型.edb"));
+        QVERIFY(createWithEntries(path, 3));
+        const QByteArray before = bytesOf(path);
+
+        // A refused field list, or a directory that is not there, leaves the old file alone.
+        QVERIFY(!RecordFile::create(path, {{QStringLiteral("a"), FieldType::Text, 0}}));
+        QVERIFY(!RecordFile::create(run.filePath(QStringLiteral("无此目录/收入类型.edb")), typeFields()));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(entriesOf(run.path()), QStringList{QStringLiteral("收入类型.edb")});
+
+        QVERIFY(RecordFile::create(path, typeFields()));
+        QCOMPARE(entriesOf(run.path()), QStringList{QStringLiteral("收入类型.edb")});
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QCOMPARE(describe(file.fields()), describe(typeFields()));
+        QCOMPARE(file.recordCount(), 0);
+        file.close();
+
+        // Whatever was there before, even bytes that are no database, gives way.
+        run.writeFile(QStringLiteral("收入类型.edb"), QByteArray(5000, '\x5a'));
+        QVERIFY(RecordFile::create(path, typeFields()));
+        QVERIFY(file.open(path));
+    }
+
+    // A crash can leave a journal behind whose file is then gone; SQLite would play it back into
+    // a new file of that name.
+    void createIgnoresAJournalLeftByACrash()
+    {
+        test::TestRunDirectory run;
+        const QString source = run.filePath(QStringLiteral("a.edb"));
+        const QString path = run.filePath(QStringLiteral("财务支出.edb"));
+        QVERIFY(createWithEntries(source, 1));
+        QVERIFY(runSql(source, {QStringLiteral(
+                                   "with recursive n(i) as (select 2 union all select i + 1 from n where i < 400) "
+                                   "insert into 记录表 (收入类型, 收入金额, 收入时间, 备注信息) "
+                                   "select '类型' || i, i, '2024-01-' || i, '备注' || i from n")}));
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("busy"));
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            // A tiny cache makes SQLite write changed pages into the file before commit, with the
+            // journal holding the old ones: the state a kill leaves behind.
+            QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size=2")));
+            QVERIFY(db.transaction());
+            QVERIFY(query.exec(QStringLiteral("update \"记录表\" set \"备注信息\" = '改' || \"备注信息\"")));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+            QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 4096);
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("busy"));
+
+        QVERIFY(RecordFile::create(path, {{QStringLiteral("支出类型"), FieldType::Text, 20}}));
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QCOMPARE(describe(file.fields()), QStringList{QStringLiteral("支出类型:text:20")});
+        QCOMPARE(file.recordCount(), 0);
+        QVERIFY(file.appendRecord({QStringLiteral("油费")}));
+    }
+
+    void openOnAMissingFileCreatesNothing()
+    {
+        test::TestRunDirectory run;
+        RecordFile file;
+        QVERIFY(!file.open(run.filePath(QStringLiteral("财务收入.edb"))));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(entriesOf(run.path()), QStringList());
+    }
+
+    void openRefusesWhatIsNotARecordFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"random bytes", "empty file", "other database", "extra table", "extra column",
+                                 "field list row missing", "directory"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void openRefusesWhatIsNotARecordFile()
+    {
+        QFETCH(QString, kind);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("x.edb"));
+        if (kind == QLatin1String("random bytes")) {
+            QByteArray bytes(8192, '\0');
+            QRandomGenerator rng(5);
+            rng.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            run.writeFile(QStringLiteral("x.edb"), bytes);
+        } else if (kind == QLatin1String("empty file")) {
+            run.writeFile(QStringLiteral("x.edb"), QByteArray());
+        } else if (kind == QLatin1String("other database")) {
+            QVERIFY(runSql(path, {QStringLiteral("create table 学员管理 (学员编号 text, 姓名 text)"),
+                                  QStringLiteral("insert into 学员管理 values ('1', '王')")}));
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir(run.path()).mkdir(QStringLiteral("x.edb")));
+        } else {
+            QVERIFY(createWithEntries(path, 2));
+            const QString change = kind == QLatin1String("extra table")
+                                       ? QStringLiteral("create table 其他 (a text)")
+                                   : kind == QLatin1String("extra column")
+                                       ? QStringLiteral("alter table 记录表 add column 多余 text")
+                                       : QStringLiteral("delete from 字段表 where 序号 = 4");
+            QVERIFY(runSql(path, {change}));
+        }
+        const QByteArray before = bytesOf(path);
+        const QStringList entries = entriesOf(run.path());
+
+        RecordFile file;
+        QVERIFY(!file.open(path));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(file.recordCount(), 0);
+        QVERIFY(!file.appendRecord(entry(1)));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(entriesOf(run.path()), entries);
+    }
+
+    // A writer killed at random moments, many times over: the file always opens, keeps every
+    // entry whose append had returned, in order, and holds no half-written entry.
+    void entriesSurviveAKilledWriter()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        qInfo("seed %u", seed);
+
+        int confirmed = 0;
+        int stored = 0;
+        for (int round = 0; round < 25; ++round) {
+            QProcess writer;
+            writer.start(QStringLiteral(CRASH_WRITER), {path});
+            QVERIFY(writer.waitForStarted());
+            QVERIFY2(!writer.waitForFinished(rng.bounded(20, 300)), writer.readAllStandardError().constData());
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            // Only whole lines: the kill may cut the last one short.
+            const QByteArray out = writer.readAllStandardOutput();
+            const QList<QByteArray> lines = out.left(out.lastIndexOf('\n') + 1).split('\n');
+            for (const QByteArray &line : lines) {
+                if (line.isEmpty())
+                    continue;
+                bool ok = false;
+                const int n = line.toInt(&ok);
+                QVERIFY2(ok && n > confirmed, line.constData());
+                confirmed = n;
+            }
+
+            if (confirmed == 0 && !QFile::exists(path))
+                continue; // killed before the file was first complete
+            RecordFile file;
+            QVERIFY2(file.open(path), qPrintable(QStringLiteral("round %1").arg(round)));
+            const QList<QVariantList> records = file.readAll();
+            QVERIFY2(records.size() >= confirmed, qPrintable(QStringLiteral("round %1: %2 of %3").arg(round).arg(records.size()).arg(confirmed)));
+            for (int i = 0; i < records.size(); ++i)
+                QCOMPARE(records.at(i), entry(i + 1));
+            stored = int(records.size());
+        }
+        qInfo("%d entries confirmed, %d stored", confirmed, stored);
+        QVERIFY(confirmed > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordFile)
+#include "test_record_file.moc"
