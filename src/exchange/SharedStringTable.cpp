@@ -1,0 +1,127 @@
+#include "exchange/SharedStringTable.h"
+
+#include "exchange/LittleEndian.h"
+
+#include <algorithm>
+
+namespace vanteo {
+
+namespace {
+
+constexpr quint16 RecSst = 0x00FC;
+constexpr quint16 RecContinue = 0x003C;
+constexpr quint16 RecExtSst = 0x00FF;
+constexpr int MaxRecordData = 8224;
+
+bool fitsInLatin1(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Appends records of one type after another, splitting where a record is full.
+class RecordStream
+{
+public:
+    explicit RecordStream(QByteArray &out) : m_out(out) {}
+
+    void start(quint16 type)
+    {
+        m_start = m_out.size();
+        le::put16(m_out, type);
+        le::put16(m_out, 0);  // length, set by end()
+    }
+    void end() { le::set16(m_out, m_start + 2, quint16(used())); }
+    int used() const { return int(m_out.size() - m_start - 4); }
+    int room() const { return MaxRecordData - used(); }
+    qsizetype position() const { return m_out.size(); }
+    qsizetype offsetInRecord() const { return m_out.size() - m_start; }  // from the record header
+
+private:
+    QByteArray &m_out;
+    qsizetype m_start = 0;
+};
+
+void appendChars(QByteArray &out, const QString &text, int from, int count, bool compressed)
+{
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16()) + from;
+    if (compressed) {
+        for (int i = 0; i < count; ++i)
+            out.append(char(chars[i]));
+    } else {
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(count) * 2);
+        qToLittleEndian<quint16>(chars, count, out.data() + at);
+    }
+}
+
+} // namespace
+
+quint32 SharedStringTable::add(const QString &text)
+{
+    ++m_total;
+    auto it = m_index.constFind(text);
+    if (it != m_index.constEnd())
+        return *it;
+    const quint32 index = quint32(m_strings.size());
+    m_index.insert(text, index);
+    m_strings.push_back(text);
+    return index;
+}
+
+QByteArray SharedStringTable::records(quint32 streamOffset)
+{
+    m_index = {};
+
+    // EXTSST keeps the position of every dsst-th string, in at most 128 buckets.
+    const quint32 bucketSize = std::max<quint32>(8, (uniqueCount() + 127) / 128);
+    QByteArray buckets;
+
+    QByteArray out;
+    RecordStream records(out);
+    records.start(RecSst);
+    le::put32(out, m_total);
+    le::put32(out, uniqueCount());
+
+    for (quint32 i = 0; i < uniqueCount(); ++i) {
+        const QString &text = m_strings[i];
+        const bool compressed = fitsInLatin1(text);
+        const int charSize = compressed ? 1 : 2;
+        // A string's header (length and flags) is never split, and it brings at least its
+        // first character along.
+        if (records.room() < 3 + (text.isEmpty() ? 0 : charSize)) {
+            records.end();
+            records.start(RecContinue);
+        }
+        if (i % bucketSize == 0) {
+            le::put32(buckets, streamOffset + quint32(records.position()));
+            le::put16(buckets, quint16(records.offsetInRecord()));
+            le::put16(buckets, 0);
+        }
+        le::put16(out, quint16(text.size()));
+        le::put8(out, compressed ? 0x00 : 0x01);
+        int done = 0;
+        for (;;) {
+            // A UTF-16 character is never split between records.
+            const int count = std::min<int>(records.room() / charSize, int(text.size()) - done);
+            appendChars(out, text, done, count, compressed);
+            done += count;
+            if (done == text.size())
+                break;
+            // The rest of the string goes on in a CONTINUE record that starts with the
+            // string's flags byte again.
+            records.end();
+            records.start(RecContinue);
+            le::put8(out, compressed ? 0x00 : 0x01);
+        }
+    }
+    records.end();
+    m_strings = {};
+
+    records.start(RecExtSst);
+    le::put16(out, quint16(bucketSize));
+    out.append(buckets);
+    records.end();
+    return out;
+}
+
+} // namespace vanteo

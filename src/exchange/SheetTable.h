@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vanteo {
+
+// A list as the workbook writers see it: the column titles and a cell source that is asked
+// for each cell once, in row order. The writers never need a copy of the whole list, so a
+// 100,000-row list model can be exported straight from its rows.
+struct SheetTable
+{
+    QStringList titles;
+    int rowCount = 0;
+    // The text of a list cell (row 0 is the first list row, not the title row).
+    std::function<QString(int row, int column)> cell;
+};
+
+// Excel stores at most this many characters in one cell.
+inline constexpr int MaxCellTextLength = 32767;
+
+} // namespace vanteo
