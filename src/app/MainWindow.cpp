@@ -11,6 +11,7 @@
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
 #include "ledger/LedgerPage.h"
+#include "exchange/ListExport.h"
 #include "maintenance/DatabaseFiles.h"
 #include "maintenance/SwitchDatabaseWindow.h"
 #include "ui/Dialogs.h"
@@ -107,6 +108,7 @@ void MainWindow::connectCommands()
 {
     MainActions &a = *m_actions;
     connect(a.accountSettings, &QAction::triggered, this, &MainWindow::openAccountSettings);
+    connect(a.exportExcel, &QAction::triggered, this, &MainWindow::exportCurrentList);
     connect(a.newDatabase, &QAction::triggered, this, &MainWindow::newDatabase);
     connect(a.backupDatabase, &QAction::triggered, this, &MainWindow::backupDatabase);
     connect(a.switchDatabase, &QAction::triggered, this, &MainWindow::switchDatabase);
@@ -341,6 +343,32 @@ void MainWindow::clearAllData()
     showMainPage();
     m_studentPage->loadStudentList();
     clearLedger();
+}
+
+void MainWindow::exportCurrentList()
+{
+    const int page = m_pages->currentIndex();
+    const ReportListModel *list = page == 0 ? m_studentPage->model()
+        : page == 2                         ? m_incomePage->list()->listModel()
+        : page == 3                         ? m_expensePage->list()->listModel()
+                                            : nullptr;
+    if (!list) {
+        MessageBox::show(this, QStringLiteral("没有需要导出的内容."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
+        return;
+    }
+    QString filter;
+    QString path = Dialogs::getSaveFileName(this, QStringLiteral("导出Excel"), RunDirectory(), ExportFileFilter(), &filter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+    QString error;
+    if (!ExportList(*list, path, &error)) {
+        MessageBox::show(this, QStringLiteral("导出失败，文件没有写成：%1").arg(error), QStringLiteral("导出失败"),
+                         MessageBox::Icon::Warning);
+        return;
+    }
+    MessageBox::show(this, QStringLiteral("恭喜你,导出成功."), QStringLiteral("导出成功"), MessageBox::Icon::Information);
 }
 
 void MainWindow::refreshStudentList()

@@ -66,6 +66,7 @@ private:
     void placeCover();
     void refreshStudentList();
     void deleteStudent();
+    void exportCurrentList();
     void newDatabase();
     void backupDatabase();
     void switchDatabase();

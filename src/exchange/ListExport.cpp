@@ -1,0 +1,41 @@
+#include "exchange/ListExport.h"
+
+#include "exchange/SheetTable.h"
+#include "exchange/XlsWriter.h"
+#include "exchange/XlsxWriter.h"
+#include "lists/ReportListModel.h"
+
+#include <QSaveFile>
+
+namespace vanteo {
+
+QString ExportFileFilter()
+{
+    return QStringLiteral("电子表格(*.xls);;电子表格(*.xlsx)");
+}
+
+bool ExportList(const ReportListModel &list, const QString &path, QString *error)
+{
+    const SheetTable table{list.titles(), list.rowCount(), [&list](int row, int column) { return list.cellText(row, column); }};
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return WriteXlsx(table, path, error);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!WriteXls(table, file, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vanteo

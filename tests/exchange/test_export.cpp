@@ -1,0 +1,128 @@
+// "&H.导出Excel" on the real main window, the workbooks read back by libfreexl.
+#include "XlsReader.h"
+#include "app/MainWindow.h"
+#include "support/LoginDriver.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vanteo;
+
+namespace {
+
+struct Session
+{
+    Session()
+    {
+        QStringList remark = test::TraineeFields(QStringLiteral("7"), QStringLiteral("O'Neil"));
+        remark[10] = QStringLiteral("1,500");
+        remark[28] = QStringLiteral("他说\"好\", 'ok'");
+        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), remark});
+        test::ScheduleLogin();
+        QVERIFY(window.start());
+    }
+    test::TestRunDirectory run;
+    MessageBox::Script messages;
+    Dialogs::Script dialogs;
+    MainWindow window;
+
+    void exportPage(int page, const QString &path, const QString &filter = QStringLiteral("电子表格(*.xls)"))
+    {
+        window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"))->setCurrentIndex(page);
+        dialogs.answerSaveFileName(path, filter);
+        window.findChild<QAction *>(QStringLiteral("&H.导出Excel"))->trigger();
+    }
+};
+
+} // namespace
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void studentListWithEveryColumnAsText()
+    {
+        Session s;
+        s.window.findChild<QAction *>(QStringLiteral("&N.隐藏栏目")); // hidden columns are exported too
+        const QString path = s.run.filePath(QStringLiteral("学员.xls"));
+        s.exportPage(0, path);
+        QCOMPARE(s.messages.shown().last().text, QStringLiteral("恭喜你,导出成功."));
+        QCOMPARE(s.dialogs.prompts().last().filter.split(QStringLiteral(";;")).first(), QStringLiteral("电子表格(*.xls)"));
+        const auto sheets = test::readXls(path);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].name, QStringLiteral("Sheet1"));
+        QVERIFY(sheets[0].nonText.isEmpty());
+        QCOMPARE(sheets[0].rows.size(), 3);
+        QCOMPARE(sheets[0].rows[0].value(0), QStringLiteral("学员编号"));
+        QCOMPARE(sheets[0].rows[0].value(29), QStringLiteral("备注空"));
+        QCOMPARE(sheets[0].rows[2].value(1), QStringLiteral("O'Neil"));
+        QCOMPARE(sheets[0].rows[2].value(10), QStringLiteral("1,500"));
+        QCOMPARE(sheets[0].rows[2].value(28), QStringLiteral("他说\"好\", 'ok'"));
+    }
+
+    void incomeListStartsWithItsSummaryRows()
+    {
+        Session s;
+        const QString path = s.run.filePath(QStringLiteral("收入.xls"));
+        s.exportPage(2, path);
+        const auto sheets = test::readXls(path);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].rows.size(), 3);
+        QCOMPARE(sheets[0].rows[0].value(0), QStringLiteral("序号"));
+        QCOMPARE(sheets[0].rows[1].value(2), QStringLiteral("培训费合计"));
+        QCOMPARE(sheets[0].rows[2].value(2), QStringLiteral("学杂费合计"));
+    }
+
+    void emptyListAndReplacedFile()
+    {
+        Session s;
+        const QString path = s.run.filePath(QStringLiteral("支出"));
+        s.exportPage(3, path); // no suffix typed: the filter's is added
+        QCOMPARE(test::readXls(path + QStringLiteral(".xls")).value(0).rows.size(), 1);
+        s.exportPage(0, path + QStringLiteral(".xls"));
+        QCOMPARE(test::readXls(path + QStringLiteral(".xls")).value(0).rows.size(), 3);
+    }
+
+    void xlsxOnRequest()
+    {
+        Session s;
+        const QString path = s.run.filePath(QStringLiteral("学员.xlsx"));
+        s.exportPage(0, path, QStringLiteral("电子表格(*.xlsx)"));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml"),
+                                              QStringLiteral("xl/sharedStrings.xml")});
+        QVERIFY(unzip.waitForFinished());
+        const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+        QVERIFY(xml.contains(QStringLiteral("O'Neil")) || xml.contains(QStringLiteral("O&apos;Neil")));
+        QVERIFY(xml.contains(QStringLiteral("备注空")));
+    }
+
+    void nothingToExportOnTheFormPage()
+    {
+        Session s;
+        s.window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        s.window.findChild<QAction *>(QStringLiteral("&H.导出Excel"))->trigger();
+        QCOMPARE(s.messages.shown().last().text, QStringLiteral("没有需要导出的内容."));
+        QCOMPARE(s.messages.shown().last().title, QStringLiteral("导出失败"));
+        QVERIFY(s.dialogs.prompts().isEmpty());
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        Session s;
+        s.dialogs.cancel();
+        s.window.findChild<QAction *>(QStringLiteral("&H.导出Excel"))->trigger();
+        QVERIFY(s.messages.shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"
