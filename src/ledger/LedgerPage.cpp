@@ -8,6 +8,7 @@
 #include "lists/ReportListView.h"
 #include "lists/SortListByColumn.h"
 #include "ui/MessageBox.h"
+#include "ui/Named.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -31,14 +32,6 @@ constexpr double Tolerance = 0.0000001;
 constexpr int AmountColumn = 1, TypeColumn = 2, TimeColumn = 3, RemarkColumn = 4;
 // Item values of the two summary rows; entries carry positive identities.
 constexpr int FeeSummaryId = -1, MiscSummaryId = -2;
-
-template <typename Widget, typename... Args>
-Widget *named(const QString &name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(name);
-    return widget;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "register/StudentQuery.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MessageBox.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,18 +21,6 @@
 #include <QVBoxLayout>
 
 namespace vanteo {
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget *named(const QString &name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
 
 StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent)
     : QWidget(parent),
