@@ -179,7 +179,12 @@ private Q_SLOTS:
         Session s;
         s.messages.answer(Answer::Yes);
         s.answerSwitchWindow(QStringLiteral("a.mdb"));
+        // The wait before reopening keeps the window working, with the busy picture up.
+        bool busyShown = false;
+        QTimer::singleShot(1000, [&] { busyShown = s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window); });
         s.trigger("&3.切换数据库");
+        QVERIFY(busyShown);
+        QVERIFY(!s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window));
         QCOMPARE(s.listed(), 2);
         QCOMPARE(s.incomeEntries(), 0);
         QCOMPARE(s.part(15), QStringLiteral("0"));
