@@ -12,6 +12,7 @@
 #include "data/SettingsFile.h"
 #include "ledger/LedgerPage.h"
 #include "exchange/ListExport.h"
+#include "exchange/UpdateCheck.h"
 #include "maintenance/DatabaseFiles.h"
 #include "maintenance/SwitchDatabaseWindow.h"
 #include "ui/Dialogs.h"
@@ -74,6 +75,9 @@ MainWindow::MainWindow()
     m_updateTimer = new QTimer(this);
     m_updateTimer->setObjectName(QStringLiteral("时钟4"));
     m_updateTimer->setSingleShot(true);
+    m_updates = std::make_unique<UpdateChecker>(this);
+    m_updates->setOpenWebsite([this] { m_actions->website->trigger(); });
+    m_updates->setEndProgram([this] { endProgram(); });
 
     connectCommands();
 }
@@ -129,6 +133,7 @@ void MainWindow::connectCommands()
     connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(3); });
     connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
+    connect(a.checkForUpdate, &QAction::triggered, this, [this] { m_updates->check(UpdateChecker::Mode::FromMenu); });
     connect(a.blog, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::BlogAddress))); });
 
     connectToolButton(0, [this] { openAccountSettings(); });
@@ -158,6 +163,7 @@ void MainWindow::connectCommands()
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         // One automatic update check per run.
         m_updateTimer->stop();
+        m_updates->check(UpdateChecker::Mode::Automatic);
     });
 }
 
@@ -415,6 +421,15 @@ void MainWindow::deleteStudent()
 void MainWindow::exitProgram()
 {
     closeConnection();
+    close();
+    QApplication::quit();
+}
+
+void MainWindow::endProgram()
+{
+    closeConnection();
+    if (m_tray)
+        m_tray->hide();
     close();
     QApplication::quit();
 }

@@ -27,6 +27,7 @@ class StatusParts;
 class StudentChanges;
 class StudentFormPage;
 class StudentListPage;
+class UpdateChecker;
 
 // The main window "窗口": four pages, menu bar, toolbar, status bar, tray icon and timer. It owns
 // the main connection to the register file and hands each command to the page that owns it.
@@ -77,6 +78,8 @@ private:
     // A register name asked for and checked: the full path of the new file, or nothing.
     std::optional<QString> askDatabaseName(const QString &title, const QString &prompt, const QString &initial);
     void exitProgram();
+    // The update page's order to end: like exitProgram, and the tray icon goes too.
+    void endProgram();
     void showHelp();
     void closeConnection();
 
@@ -96,6 +99,7 @@ private:
     QLabel *m_cover = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *m_updateTimer = nullptr;
+    std::unique_ptr<UpdateChecker> m_updates;
 };
 
 } // namespace vanteo

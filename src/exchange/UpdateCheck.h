@@ -1,0 +1,75 @@
+#pragma once
+
+// Asks the maker's update page whether a newer version exists and what the announcement says.
+
+#include <QByteArrayView>
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class QWidget;
+
+namespace vanteo {
+
+inline constexpr QStringView ProductName = u"Vanteo";
+inline constexpr QStringView ProductVersion = u"V3.8";
+
+// "Vanteo V3.8版": the text the update page's version is compared with.
+QString ProductVersionText();
+
+// VANTEO_UPDATE_URL when set, otherwise the build setting UpdatePageUrl.
+QString UpdatePageAddress();
+
+// The text after the first opening marker up to the first closing marker after it, untrimmed;
+// empty when either marker is missing.
+QString MarkedSection(QStringView text, QStringView opening, QStringView closing);
+
+struct UpdatePage
+{
+    // Empty: the page could not be read. "结束": the program is to end. Otherwise the newest
+    // version, compared as text.
+    QString version;
+    QString announcement;
+};
+
+// The version and announcement sections of an update page's body, read as GBK.
+UpdatePage ReadUpdatePage(QByteArrayView body);
+
+// True only when the system says it has no network at all. A loopback host never needs one,
+// and where the system cannot tell, the fetch itself decides.
+bool SystemReportsNoNetwork(const QString &address);
+
+class UpdateChecker
+{
+public:
+    enum class Mode {
+        // From the menu: every outcome is reported.
+        FromMenu,
+        // The start-up check: only a different version or "结束" is acted on.
+        Automatic,
+    };
+
+    // Message boxes are shown over parent.
+    explicit UpdateChecker(QWidget *parent = nullptr);
+
+    // Run on Yes to the newer-version question; by default opens the maker's web site.
+    void setOpenWebsite(std::function<void()> open);
+    // Run when the page orders the program to end; by default quits the application.
+    void setEndProgram(std::function<void()> end);
+    // Decides from the page address whether the check gives up silently for lack of a network;
+    // by default SystemReportsNoNetwork.
+    void setNetworkDown(std::function<bool(const QString &address)> down);
+
+    // Fetches UpdatePageAddress() and acts on what it says.
+    void check(Mode mode);
+
+private:
+    QPointer<QWidget> m_parent;
+    std::function<void()> m_openWebsite;
+    std::function<void()> m_endProgram;
+    std::function<bool(const QString &)> m_networkDown;
+};
+
+} // namespace vanteo
