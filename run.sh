@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 scripts/setup
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTEO_BUILD_TESTS=OFF -DVANTEO_BUILD_BENCH=OFF
-cmake --build build/release --target vanteo
+cmake --build build/release --target vanteo vanteo-convert
 
 export VANTEO_RUN_DIR="${VANTEO_RUN_DIR:-$PWD/data}"
 mkdir -p "$VANTEO_RUN_DIR"

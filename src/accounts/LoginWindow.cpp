@@ -5,7 +5,10 @@
 #include "accounts/PasswordDigest.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
+#include "legacy/JetFile.h"
+#include "legacy/ConversionPrompt.h"
 #include "ui/MessageBox.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,14 +32,6 @@ const QString NewDatabaseName = QStringLiteral("新数据库.mdb");
 QString defaultAdminPassword()
 {
     return QString::fromUtf8(build::DefaultAdminPassword);
-}
-
-template <typename Widget, typename... Args>
-Widget *named(const QString &name, Args &&...args)
-{
-    auto *widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(name);
-    return widget;
 }
 
 } // namespace
@@ -157,6 +152,23 @@ void LoginWindow::databasePicked(int index)
         MessageBox::show(this, QStringLiteral("数据库不存在.请重新下载或建立数据库."), QStringLiteral("操作提示"));
         m_loginButton->setEnabled(false);
         return;
+    }
+    if (JetFile::inspect(m_databasePath).isJet()) {
+        // Nothing of an earlier pick may stay open or listed while the operator decides.
+        closeConnection();
+        {
+            const QSignalBlocker blocker(m_userBox);
+            m_userBox->clear();
+        }
+        m_passwordBox->clear();
+        if (!OfferLegacyConversion(this, m_databasePath)) {
+            // Not opened; unpicked again, so that the operator can pick it (or another) anew.
+            m_databasePath.clear();
+            const QSignalBlocker blocker(m_databaseBox);
+            m_databaseBox->setCurrentIndex(-1);
+            m_databaseBox->setFocus();
+            return;
+        }
     }
     m_connection.open(m_databasePath);
     AccountStore accounts(m_connection, m_records);

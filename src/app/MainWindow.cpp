@@ -5,47 +5,46 @@
 #include "accounts/LoginWindow.h"
 #include "app/HelpWindow.h"
 #include "app/MainActions.h"
-#include "ui/StatusParts.h"
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
-#include "ledger/LedgerPage.h"
 #include "exchange/ListExport.h"
 #include "exchange/UpdateCheck.h"
-#include "maintenance/DatabaseFiles.h"
-#include "maintenance/SwitchDatabaseWindow.h"
-#include "ui/Dialogs.h"
-#include "ui/MessageBox.h"
+#include "legacy/ConversionPrompt.h"
+#include "legacy/JetFile.h"
+#include "ledger/LedgerPage.h"
 #include "ledger/LedgerTotals.h"
 #include "ledger/TypeWindow.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
+#include "maintenance/DatabaseFiles.h"
+#include "maintenance/SwitchDatabaseWindow.h"
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusParts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace vanteo {
 
@@ -326,7 +325,10 @@ void MainWindow::switchDatabase()
         MessageBox::show(this, QStringLiteral("没有选择切换数据库."), QStringLiteral("请重新选择"), MessageBox::Icon::Information);
         return;
     }
-    reopenDatabase(RunDirectoryFile(window.choice()));
+    const QString path = RunDirectoryFile(window.choice());
+    if (JetFile::inspect(path).isJet() && !OfferLegacyConversion(this, path))
+        return;
+    reopenDatabase(path);
 }
 
 void MainWindow::clearAllData()

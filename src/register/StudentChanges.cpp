@@ -14,9 +14,6 @@ namespace vanteo {
 
 namespace {
 
-constexpr int FeeField = 10;
-constexpr int MiscFeeField = 25;
-
 QVariantList bound(const QStringList &texts)
 {
     QVariantList values;
@@ -89,7 +86,7 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
     }
     MessageBox::show(parent, QStringLiteral("恭喜您,新增数据成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
     m_list.listModel()->appendRow(listRow(texts));
-    adjustStatistics(1, TextToInt(texts.value(FeeField)), TextToInt(texts.value(MiscFeeField)));
+    adjustStatistics(1, TextToInt(texts.value(FeeColumn)), TextToInt(texts.value(MiscFeeColumn)));
     return true;
 }
 
@@ -141,7 +138,7 @@ bool StudentChanges::deleteSelected(QWidget *parent)
         MessageBox::show(parent, QStringLiteral("删除失败."), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
         return false;
     }
-    adjustStatistics(-1, -qint64(TextToInt(model.cell(row, FeeField))), -qint64(TextToInt(model.cell(row, MiscFeeField))));
+    adjustStatistics(-1, -qint64(TextToInt(model.cell(row, FeeColumn))), -qint64(TextToInt(model.cell(row, MiscFeeColumn))));
     model.removeRow(row);
     MessageBox::show(parent, QStringLiteral("删除成功."), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
     return true;

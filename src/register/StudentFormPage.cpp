@@ -27,8 +27,6 @@ namespace vanteo {
 namespace {
 
 constexpr int NumberField = 0;
-constexpr int FeeField = 10;
-constexpr int MiscFeeField = 25;
 const QString StudentTable = QStringLiteral("学员管理");
 const QString NumberColumn = QStringLiteral("学员编号");
 
@@ -97,8 +95,8 @@ void StudentFormPage::buildControls()
         grid->setColumnStretch(column, 1);
 
     const auto amountEdited = [this] { m_amountsEdited = true; };
-    connect(static_cast<QLineEdit *>(m_controls[FeeField]), &QLineEdit::textChanged, this, amountEdited);
-    connect(static_cast<QLineEdit *>(m_controls[MiscFeeField]), &QLineEdit::textChanged, this, amountEdited);
+    connect(static_cast<QLineEdit *>(m_controls[FeeColumn]), &QLineEdit::textChanged, this, amountEdited);
+    connect(static_cast<QLineEdit *>(m_controls[MiscFeeColumn]), &QLineEdit::textChanged, this, amountEdited);
 
     m_datePicker = new QCalendarWidget(m_frame);
     m_datePicker->setObjectName(QStringLiteral("日期框登记"));
@@ -192,8 +190,8 @@ void StudentFormPage::loadStudentForm()
     setText(NumberField, m_currentNumber);
     for (int field = 1; field < StudentFieldCount; ++field)
         setText(field, m_records.field(field + 1));
-    m_loadedFee = TextToInt(text(FeeField));
-    m_loadedMiscFee = TextToInt(text(MiscFeeField));
+    m_loadedFee = TextToInt(text(FeeColumn));
+    m_loadedMiscFee = TextToInt(text(MiscFeeColumn));
 }
 
 void StudentFormPage::clearAllButNumber()
@@ -342,8 +340,8 @@ void StudentFormPage::modifyStudent()
         return;
     Q_EMIT pageRequested(0);
     if (m_amountsEdited) {
-        const int fee = TextToInt(saved[FeeField]);
-        const int misc = TextToInt(saved[MiscFeeField]);
+        const int fee = TextToInt(saved[FeeColumn]);
+        const int misc = TextToInt(saved[MiscFeeColumn]);
         m_changes.adjustStatistics(0, qint64(fee) - m_loadedFee, qint64(misc) - m_loadedMiscFee);
         Q_EMIT feeTotalsChanged();
         m_amountsEdited = false;

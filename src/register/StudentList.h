@@ -11,6 +11,7 @@ class ReportListModel;
 // The columns of the trainee list: column k shows field k + 1 of the trainee table; the last
 // column, "备注空", is always empty.
 inline constexpr int StudentColumnCount = 30;
+// The fee columns, which are also the fee fields' places among the 29 form texts.
 inline constexpr int FeeColumn = 10;
 inline constexpr int MiscFeeColumn = 25;
 QStringList StudentColumnTitles();

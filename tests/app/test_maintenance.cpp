@@ -200,6 +200,21 @@ private Q_SLOTS:
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
     }
 
+    void switchToAnOldRegisterConvertsItFirst()
+    {
+        Session s;
+        QVERIFY(QFile::copy(qEnvironmentVariable("VANTEO_LEGACY_FIXTURES") + QStringLiteral("/intake-2019.mdb"),
+                            s.run.filePath(QStringLiteral("2019.mdb"))));
+        s.messages.answer(Answer::Yes); // switch and empty the ledger
+        s.messages.answer(Answer::Yes); // convert the old register
+        s.answerSwitchWindow(QStringLiteral("2019.mdb"));
+        s.trigger("&3.切换数据库");
+        QCOMPARE(s.messages.shown().last().title, QStringLiteral("数据库格式转换"));
+        QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2019.mdb.jet-backup"))));
+        QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2019.mdb")));
+        QCOMPARE(s.listed(), 300);
+    }
+
     void clearAllData()
     {
         Session s;
