@@ -79,8 +79,8 @@ quint16 uint16At(const unsigned char *page, int offset)
 class TableReader
 {
 public:
-    TableReader(MdbHandle *mdb, MdbCatalogEntry *entry, const JetTableSpec &spec, qint64 filePages)
-        : m_mdb(mdb), m_entry(entry), m_spec(spec), m_filePages(filePages)
+    TableReader(MdbHandle *mdb, MdbCatalogEntry *entry, const JetTableSpec &layout, qint64 filePages)
+        : m_mdb(mdb), m_entry(entry), m_spec(layout), m_filePages(filePages)
     {
     }
 
@@ -129,7 +129,7 @@ private:
             const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, i));
             const QString name = QString::fromUtf8(column->name);
             const bool known = std::any_of(m_spec.columns.begin(), m_spec.columns.end(),
-                                           [&](const JetColumnSpec &spec) { return spec.name == name; });
+                                           [&](const JetColumnSpec &layout) { return layout.name == name; });
             // Dropping a column would lose what the school kept in it; better to stop and say so.
             if (!known) {
                 return fail(error, QStringLiteral("表「%1」有本程序不认识的列「%2」，转换会丢失其中的内容，所以没有转换。")
@@ -137,15 +137,15 @@ private:
             }
             byName.insert(name, int(i));
         }
-        for (const JetColumnSpec &spec : m_spec.columns) {
-            const int index = byName.value(spec.name, -1);
+        for (const JetColumnSpec &layout : m_spec.columns) {
+            const int index = byName.value(layout.name, -1);
             if (index < 0) {
-                return fail(error, QStringLiteral("表「%1」缺少列「%2」，不是旧版程序的数据库。").arg(m_spec.name, spec.name));
+                return fail(error, QStringLiteral("表「%1」缺少列「%2」，不是旧版程序的数据库。").arg(m_spec.name, layout.name));
             }
             const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, index));
-            const int wanted = spec.type == JetColumnSpec::Type::Text ? MDB_TEXT : MDB_LONGINT;
+            const int wanted = layout.type == JetColumnSpec::Type::Text ? MDB_TEXT : MDB_LONGINT;
             if (column->col_type != wanted) {
-                return fail(error, QStringLiteral("表「%1」的列「%2」类型不对，不是旧版程序的数据库。").arg(m_spec.name, spec.name));
+                return fail(error, QStringLiteral("表「%1」的列「%2」类型不对，不是旧版程序的数据库。").arg(m_spec.name, layout.name));
             }
             m_columns.push_back(index);
         }
@@ -244,7 +244,7 @@ private:
     const JetTableSpec &m_spec;
     qint64 m_filePages;
     MdbTableDef *m_table = nullptr;
-    std::vector<int> m_columns; // libmdb column index of each spec column
+    std::vector<int> m_columns; // libmdb column index of each layout column
     std::vector<MdbField> m_fields;
 };
 
@@ -270,21 +270,21 @@ ReadResult readInThisProcess(const QByteArray &nativePath, const QList<JetTableS
         result.error = damaged(QStringLiteral("表目录读不出"));
         return result;
     }
-    for (const JetTableSpec &spec : specs) {
+    for (const JetTableSpec &layout : specs) {
         MdbCatalogEntry *entry = nullptr;
         for (guint i = 0; i < mdb->catalog->len; ++i) {
             auto *candidate = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-            if (candidate->object_type == MDB_TABLE && QString::fromUtf8(candidate->object_name) == spec.name) {
+            if (candidate->object_type == MDB_TABLE && QString::fromUtf8(candidate->object_name) == layout.name) {
                 entry = candidate;
                 break;
             }
         }
         if (!entry) {
-            result.error = QStringLiteral("数据库里没有表「%1」，不是旧版程序的数据库，或者已损坏。").arg(spec.name);
+            result.error = QStringLiteral("数据库里没有表「%1」，不是旧版程序的数据库，或者已损坏。").arg(layout.name);
             return result;
         }
         JetTable table;
-        if (!TableReader(mdb.get(), entry, spec, filePages).read(&table, &result.error))
+        if (!TableReader(mdb.get(), entry, layout, filePages).read(&table, &result.error))
             return result;
         result.tables.append(table);
     }
@@ -333,16 +333,16 @@ bool deserialize(const QByteArray &bytes, const QList<JetTableSpec> &specs, Read
         return true;
     if (tableCount != specs.size())
         return false;
-    for (const JetTableSpec &spec : specs) {
+    for (const JetTableSpec &layout : specs) {
         JetTable table;
         qint32 rowCount = 0;
         in >> table.name >> table.lastAutoNumber >> rowCount;
-        if (in.status() != QDataStream::Ok || table.name != spec.name || rowCount < 0)
+        if (in.status() != QDataStream::Ok || table.name != layout.name || rowCount < 0)
             return false;
         for (qint32 r = 0; r < rowCount; ++r) {
             qint32 width = 0;
             in >> width;
-            if (in.status() != QDataStream::Ok || width != spec.columns.size())
+            if (in.status() != QDataStream::Ok || width != layout.columns.size())
                 return false;
             QVariantList row;
             row.reserve(width);

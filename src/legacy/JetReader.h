@@ -21,7 +21,7 @@ struct JetTableSpec
     QList<JetColumnSpec> columns;
 };
 
-// The rows of one table, each with its values in the order of the spec's columns: an invalid
+// The rows of one table, each with its values in the order of the layout's columns: an invalid
 // QVariant for NULL, a QString (never a null one) for text, a qint64 for a long integer.
 struct JetTable
 {
@@ -33,7 +33,7 @@ struct JetTable
 };
 
 // Reads whole tables of a Jet 4 file with libmdb. A table or column that is missing, a column of
-// another type or of no spec at all, and a row that cannot be read all fail: nothing is converted
+// another type or of no layout at all, and a row that cannot be read all fail: nothing is converted
 // from a file that is not read completely. Deleted rows are skipped and moved rows are followed.
 //
 // libmdb trusts the file it parses, so the reading runs in a child process: a damaged file that

@@ -69,10 +69,10 @@ QList<JetTableSpec> readerSpecs()
 {
     QList<JetTableSpec> specs;
     for (const Table &table : legacyTables()) {
-        JetTableSpec spec{table.name, {}};
+        JetTableSpec layout{table.name, {}};
         for (const Column &column : table.columns)
-            spec.columns.append({column.name, column.type});
-        specs.append(spec);
+            layout.columns.append({column.name, column.type});
+        specs.append(layout);
     }
     return specs;
 }
