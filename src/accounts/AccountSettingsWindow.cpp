@@ -5,6 +5,7 @@
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "ui/MessageBox.h"
+#include "ui/Named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,14 +21,6 @@ namespace vanteo {
 namespace {
 
 const QString Notice = QStringLiteral("操作提示!");
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *created = new QPushButton(caption);
-    created->setObjectName(name);
-    created->setAutoDefault(false);
-    return created;
-}
 
 bool passwordStorable(QWidget *parent, const QString &password)
 {
@@ -55,9 +48,9 @@ AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, QWidge
     m_passwordBox = new QLineEdit;
     m_passwordBox->setObjectName(QStringLiteral("编辑框44"));
     m_passwordBox->setEchoMode(QLineEdit::Password);
-    QPushButton *add = button(QStringLiteral("按钮添加"), QStringLiteral("添加"));
-    QPushButton *change = button(QStringLiteral("按钮修改"), QStringLiteral("改密码"));
-    QPushButton *remove = button(QStringLiteral("按钮删除"), QStringLiteral("删除"));
+    QPushButton *add = NamedButton(QStringLiteral("按钮添加"), QStringLiteral("添加"));
+    QPushButton *change = NamedButton(QStringLiteral("按钮修改"), QStringLiteral("改密码"));
+    QPushButton *remove = NamedButton(QStringLiteral("按钮删除"), QStringLiteral("删除"));
 
     auto *frame = new QGroupBox(QStringLiteral("操作员登录账户密码设置"));
     auto *fields = new QGridLayout;

@@ -68,11 +68,9 @@ void LoginWindow::buildControls()
     m_userBox = named<QComboBox>(QStringLiteral("组合框用户名"));
     m_passwordBox = named<QLineEdit>(QStringLiteral("编辑框密码"));
     m_passwordBox->setEchoMode(QLineEdit::Password);
-    m_loginButton = named<QPushButton>(QStringLiteral("按钮登录"), QStringLiteral("登录"));
-    m_cancelButton = named<QPushButton>(QStringLiteral("按钮2"), QStringLiteral("取消"));
     // Enter moves between the boxes rather than pressing a default button.
-    m_loginButton->setAutoDefault(false);
-    m_cancelButton->setAutoDefault(false);
+    m_loginButton = NamedButton(QStringLiteral("按钮登录"), QStringLiteral("登录"));
+    m_cancelButton = NamedButton(QStringLiteral("按钮2"), QStringLiteral("取消"));
     m_busyPicture = named<QLabel>(QStringLiteral("图片框2"), QStringLiteral("正在验证…"));
     m_busyPicture->hide();
 

@@ -256,8 +256,7 @@ void LedgerPage::addEntry()
     if (!openEntryFile(file))
         return;
     if (!file.appendRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
-        MessageBox::show(this, QStringLiteral("记录没有写入账目文件 %1，请检查磁盘。").arg(m_side.entryFile),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        reportFileNotChanged();
         return;
     }
     file.close();
@@ -295,8 +294,7 @@ void LedgerPage::modifyEntry()
         return;
     file.goTo(recordNumber(row));
     if (!file.writeRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
-        MessageBox::show(this, QStringLiteral("记录没有写入账目文件 %1，请检查磁盘。").arg(m_side.entryFile),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        reportFileNotChanged();
         return;
     }
     file.close();
@@ -322,8 +320,7 @@ void LedgerPage::deleteEntry()
         return;
     file.goTo(recordNumber(row));
     if (!file.deleteCurrent()) {
-        MessageBox::show(this, QStringLiteral("记录没有从账目文件 %1 删除，请检查磁盘。").arg(m_side.entryFile),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        reportFileNotChanged();
         return;
     }
     file.close();
@@ -331,6 +328,12 @@ void LedgerPage::deleteEntry()
     m_liveIds.erase(std::lower_bound(m_liveIds.begin(), m_liveIds.end(), id));
     m_model->removeRow(row);
     addToTotal(-amount);
+}
+
+void LedgerPage::reportFileNotChanged()
+{
+    MessageBox::show(this, QStringLiteral("账目文件 %1 没有写成，记录保持原样，请检查磁盘。").arg(m_side.entryFile),
+                     QStringLiteral("信息："), MessageBox::Icon::Warning);
 }
 
 int LedgerPage::selectedRow(const QString &noneMessage)

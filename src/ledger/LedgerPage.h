@@ -62,6 +62,8 @@ private:
     // The entry file, opened; when it is missing it is created, the list reloaded, and nothing
     // is given: the operator repeats the action.
     bool openEntryFile(RecordFile &file);
+    // A write or delete the entry file refused.
+    void reportFileNotChanged();
     ListRow entryRow(int number, const QString &amount, const QString &type, const QString &time, const QString &remark, int id);
     // The selected row, or -1 after the message for none.
     int selectedRow(const QString &noneMessage);

@@ -8,6 +8,7 @@
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
 #include "ui/MessageBox.h"
+#include "ui/Named.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -29,14 +30,6 @@ namespace {
 constexpr int NumberField = 0;
 const QString StudentTable = QStringLiteral("学员管理");
 const QString NumberColumn = QStringLiteral("学员编号");
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *created = new QPushButton(caption);
-    created->setObjectName(name);
-    created->setAutoDefault(false);
-    return created;
-}
 
 } // namespace
 
@@ -106,13 +99,13 @@ void StudentFormPage::buildControls()
     connect(m_datePicker, &QCalendarWidget::clicked, this, &StudentFormPage::datePicked);
     connect(m_datePicker, &QCalendarWidget::activated, this, &StudentFormPage::datePicked);
 
-    m_first = button(QStringLiteral("按钮第一条"), QStringLiteral("第一条"));
-    m_previous = button(QStringLiteral("按钮前一条"), QStringLiteral("前一条"));
-    m_next = button(QStringLiteral("按钮后一条"), QStringLiteral("后一条"));
-    m_last = button(QStringLiteral("按钮末一条"), QStringLiteral("末一条"));
-    m_add = button(QStringLiteral("按钮新增"), QStringLiteral("新增"));
-    m_modify = button(QStringLiteral("按钮修改"), QStringLiteral("修改"));
-    QPushButton *close = button(QStringLiteral("按钮关闭"), QStringLiteral("返回"));
+    m_first = NamedButton(QStringLiteral("按钮第一条"), QStringLiteral("第一条"));
+    m_previous = NamedButton(QStringLiteral("按钮前一条"), QStringLiteral("前一条"));
+    m_next = NamedButton(QStringLiteral("按钮后一条"), QStringLiteral("后一条"));
+    m_last = NamedButton(QStringLiteral("按钮末一条"), QStringLiteral("末一条"));
+    m_add = NamedButton(QStringLiteral("按钮新增"), QStringLiteral("新增"));
+    m_modify = NamedButton(QStringLiteral("按钮修改"), QStringLiteral("修改"));
+    QPushButton *close = NamedButton(QStringLiteral("按钮关闭"), QStringLiteral("返回"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_first, m_previous, m_next, m_last, m_add, m_modify, close})
         buttons->addWidget(b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 
 #include <utility>
@@ -13,6 +14,15 @@ Widget *named(const QString &name, Args &&...args)
     auto *widget = new Widget(std::forward<Args>(args)...);
     widget->setObjectName(name);
     return widget;
+}
+
+// A named button that Enter in a dialog does not press on its own: the windows give Enter to
+// their boxes.
+inline QPushButton *NamedButton(const QString &name, const QString &caption)
+{
+    auto *button = named<QPushButton>(name, caption);
+    button->setAutoDefault(false);
+    return button;
 }
 
 } // namespace vanteo

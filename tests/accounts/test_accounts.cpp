@@ -8,6 +8,7 @@
 #include "data/RecordSet.h"
 #include "lists/ReportListView.h"
 #include "support/LoginDriver.h"
+#include "support/LoginFixture.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 using namespace vanteo;
+using vanteo::test::Login;
 using Answer = MessageBox::Answer;
 
 namespace {
@@ -61,25 +63,6 @@ void setPassword(const QString &path, const QString &user, const QString &passwo
     QVERIFY(connection.open(path));
     QVERIFY(connection.execute(QStringLiteral("update manager set 密码 = ? where 用户名 = ?"), {PasswordDigest(password), user}));
 }
-
-struct Login
-{
-    LoginWindow window;
-    QComboBox *databases = window.findChild<QComboBox *>(QStringLiteral("组合框年级数据库"));
-    QComboBox *users = window.findChild<QComboBox *>(QStringLiteral("组合框用户名"));
-    QLineEdit *password = window.findChild<QLineEdit *>(QStringLiteral("编辑框密码"));
-    QPushButton *loginButton = window.findChild<QPushButton *>(QStringLiteral("按钮登录"));
-
-    QStringList userNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < users->count(); ++i)
-            names.append(users->itemText(i));
-        return names;
-    }
-    void pick(const QString &database) { databases->setCurrentIndex(databases->findText(database)); }
-    void pickUser(const QString &user) { users->setCurrentIndex(users->findText(user)); }
-};
 
 struct Accounts
 {

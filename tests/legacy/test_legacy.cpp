@@ -13,6 +13,7 @@
 #include "legacy/JetReader.h"
 #include "legacy/LegacyConverter.h"
 #include "support/RegisterFixture.h"
+#include "support/LoginFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
 
@@ -28,6 +29,7 @@
 #include <QTest>
 
 using namespace vanteo;
+using vanteo::test::Login;
 using namespace vanteo::test;
 using Answer = MessageBox::Answer;
 using Version = JetFile::Version;
@@ -60,24 +62,6 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
     }
     return files;
 }
-
-struct Login
-{
-    LoginWindow window;
-    QComboBox *databases = window.findChild<QComboBox *>(QStringLiteral("组合框年级数据库"));
-    QComboBox *users = window.findChild<QComboBox *>(QStringLiteral("组合框用户名"));
-    QLineEdit *password = window.findChild<QLineEdit *>(QStringLiteral("编辑框密码"));
-    QPushButton *loginButton = window.findChild<QPushButton *>(QStringLiteral("按钮登录"));
-
-    QStringList userNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < users->count(); ++i)
-            names.append(users->itemText(i));
-        return names;
-    }
-    void pick(const QString &database) { databases->setCurrentIndex(databases->findText(database)); }
-};
 
 QString convertedName(const QString &dir)
 {
