@@ -1,0 +1,62 @@
+#include "reports/ReportPreview.h"
+
+#include "reports/ReportRenderer.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+#include <memory>
+
+namespace vanteo {
+
+namespace {
+
+void SaveAsPdf(QWidget *preview, const ReportGrid &grid)
+{
+    QString path = Dialogs::getSaveFileName(preview, QStringLiteral("保存为PDF文件"), QDir::homePath(),
+                                            QStringLiteral("PDF文件(*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!WriteReportPdf(grid, path, &error)) {
+        MessageBox::show(preview, QStringLiteral("PDF文件保存失败：") + error, QStringLiteral("错误"),
+                         MessageBox::Icon::Error);
+    }
+}
+
+} // namespace
+
+QPrintPreviewDialog *ShowReportPreview(ReportGrid grid, QWidget *parent)
+{
+    // The grid and the printer live as long as the preview: the connection below owns them and
+    // goes when the preview is deleted on closing.
+    auto report = std::make_shared<const ReportGrid>(std::move(grid));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    ApplyPageSettings(*report, *printer);
+
+    auto *preview = new QPrintPreviewDialog(printer.get(), parent, Qt::Window);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(ReportPreviewTitle);
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                     [report, printer](QPrinter *target) { RenderReport(*report, *target); });
+
+    if (auto *toolBar = preview->findChild<QToolBar *>()) {
+        toolBar->addSeparator();
+        QAction *savePdf = toolBar->addAction(QStringLiteral("保存为PDF"));
+        savePdf->setObjectName(QStringLiteral("保存为PDF"));
+        savePdf->setToolTip(QStringLiteral("把报表保存为PDF文件"));
+        QObject::connect(savePdf, &QAction::triggered, preview, [preview, report] { SaveAsPdf(preview, *report); });
+    }
+    preview->resize(900, 700);
+    preview->show();
+    return preview;
+}
+
+} // namespace vanteo

@@ -1,0 +1,291 @@
+#include "reports/ReportRenderer.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+
+namespace vanteo {
+
+namespace {
+
+// Page numbers are written in this size, in a strip of 1.5 times it above or below the table.
+constexpr int PageNumberSize = 30;
+
+QColor ColourOf(int bgr)
+{
+    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+}
+
+Qt::Alignment AlignmentOf(int code)
+{
+    const int index = std::clamp(code, 1, 9) - 1;
+    static constexpr Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static constexpr Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[index % 3] | vertical[index / 3];
+}
+
+QPageSize PaperSize(int paper)
+{
+    struct Paper
+    {
+        double width;
+        double height;
+        const char *name;
+    };
+    static constexpr Paper papers[] = {
+        {297, 420, "A3"}, {210, 297, "A4"}, {148, 210, "A5"}, {250, 354, "B4"},
+        {182, 257, "B5"}, {215, 275, "四开"}, {146, 215, "十六开"}, {97, 151, "三十二开"},
+    };
+    const Paper &p = papers[paper - 1];
+    return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter, QString::fromUtf8(p.name),
+                     QPageSize::FuzzyMatch);
+}
+
+// Paints rows and cells at a scale of `unit` device pixels per 0.1 mm.
+class GridPainter
+{
+public:
+    GridPainter(const ReportGrid &grid, QPainter &painter, double unit)
+        : m_grid(grid), m_painter(painter), m_unit(unit)
+    {
+        m_columnX.resize(std::size_t(grid.columnCount()) + 1);
+        m_columnX[0] = 0;
+        for (int c = 1; c <= grid.columnCount(); ++c)
+            m_columnX[std::size_t(c)] = m_columnX[std::size_t(c - 1)] + grid.columnWidth(c) * unit;
+        m_rulePen = QPen(Qt::black, std::max(1.0, 1.5 * unit));
+    }
+
+    // Paints rows first..last with the top of `first` at y; returns the y under `last`.
+    double paintRows(int first, int last, double y)
+    {
+        std::vector<double> rowY{y};
+        for (int r = first; r <= last; ++r)
+            rowY.push_back(rowY.back() + m_grid.rowHeight(r) * m_unit);
+        const auto top = [&](int r) { return rowY[std::size_t(r - first)]; };
+        for (int r = first; r <= last; ++r) {
+            for (int c = 1; c <= m_grid.columnCount(); ++c) {
+                const ReportRange *merge = m_grid.mergeAt(r, c);
+                if (merge == nullptr) {
+                    paintCell(m_grid.cell(r, c), cellRect(c, c, top(r), top(r + 1)), false);
+                } else if (c == merge->column && r == std::max(merge->row, first)) {
+                    const int lastRow = std::min(merge->row + merge->rows - 1, last);
+                    paintCell(m_grid.cell(merge->row, merge->column),
+                              cellRect(c, merge->column + merge->columns - 1, top(r), top(lastRow + 1)),
+                              merge->rows > 1);
+                }
+            }
+        }
+        m_painter.setPen(m_rulePen);
+        for (int r = first; r <= last; ++r) {
+            for (int c = 1; c <= m_grid.columnCount(); ++c)
+                paintRules(r, c, cellRect(c, c, top(r), top(r + 1)));
+        }
+        return rowY.back();
+    }
+
+private:
+    QRectF cellRect(int firstColumn, int lastColumn, double top, double bottom) const
+    {
+        const double left = m_columnX[std::size_t(firstColumn - 1)];
+        return QRectF(left, top, m_columnX[std::size_t(lastColumn)] - left, bottom - top);
+    }
+
+    const QFont &fontOf(const ReportCell &cell)
+    {
+        const QString key = cell.fontName + QChar(cell.bold ? u'B' : u'R') + QString::number(cell.fontSize);
+        auto found = m_fonts.find(key);
+        if (found == m_fonts.end()) {
+            QFont font;
+            // Families that carry Chinese, in case the named one is missing here.
+            font.setFamilies({cell.fontName.isEmpty() ? QStringLiteral("宋体") : cell.fontName,
+                              QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+            font.setPixelSize(std::max(1, qRound(cell.fontSize * m_unit)));
+            font.setBold(cell.bold);
+            found = m_fonts.insert(key, font);
+        }
+        return *found;
+    }
+
+    void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap)
+    {
+        if (cell.background != NoBackground)
+            m_painter.fillRect(rect, ColourOf(cell.background));
+        if (cell.text.isEmpty())
+            return;
+        m_painter.setFont(fontOf(cell));
+        m_painter.setPen(ColourOf(cell.textColour));
+        const double padding = 8 * m_unit;
+        const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
+        m_painter.drawText(inner, int(AlignmentOf(cell.alignment)) | (wrap ? Qt::TextWordWrap : 0), cell.text);
+    }
+
+    // A rule inside a merged range is not drawn.
+    bool insideMerge(int r, int c, int otherRow, int otherColumn) const
+    {
+        const ReportRange *merge = m_grid.mergeAt(r, c);
+        return merge != nullptr && merge->contains(otherRow, otherColumn);
+    }
+
+    void paintRules(int r, int c, const QRectF &rect)
+    {
+        const int rules = m_grid.cell(r, c).rules;
+        if (rules == 0)
+            return;
+        if ((rules & RuleLeft) && !insideMerge(r, c, r, c - 1))
+            m_painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        if ((rules & RuleRight) && !insideMerge(r, c, r, c + 1))
+            m_painter.drawLine(rect.topRight(), rect.bottomRight());
+        if ((rules & RuleTop) && !insideMerge(r, c, r - 1, c))
+            m_painter.drawLine(rect.topLeft(), rect.topRight());
+        if ((rules & RuleBottom) && !insideMerge(r, c, r + 1, c))
+            m_painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+
+    const ReportGrid &m_grid;
+    QPainter &m_painter;
+    double m_unit;
+    std::vector<double> m_columnX;
+    QPen m_rulePen;
+    QHash<QString, QFont> m_fonts;
+};
+
+} // namespace
+
+QList<ReportPage> PaginateReport(const ReportGrid &grid, double bodyHeight)
+{
+    const int header = std::min(grid.headerRows(), grid.rowCount());
+    const int rowsPerPage = grid.page().rowsPerPage;
+    const int bodyRowsPerPage = rowsPerPage > 0 ? std::max(1, rowsPerPage - header) : INT_MAX;
+    QList<ReportPage> pages;
+    ReportPage page{header + 1, header};
+    double used = 0;
+    int r = header + 1;
+    while (r <= grid.rowCount()) {
+        // Rows spanned by a merge starting here go together.
+        int blockEnd = r;
+        for (int c = 1; c <= grid.columnCount(); ++c) {
+            if (const ReportRange *merge = grid.mergeAt(r, c); merge != nullptr && merge->row == r)
+                blockEnd = std::max(blockEnd, merge->row + merge->rows - 1);
+        }
+        double height = 0;
+        for (int k = r; k <= blockEnd; ++k)
+            height += grid.rowHeight(k);
+        const int pageRows = page.lastRow - page.firstRow + 1;
+        const bool empty = pageRows == 0;
+        if (!empty && (used + height > bodyHeight || pageRows + (blockEnd - r + 1) > bodyRowsPerPage)) {
+            pages.append(page);
+            page = {r, r - 1};
+            used = 0;
+        }
+        page.lastRow = blockEnd;
+        used += height;
+        r = blockEnd + 1;
+    }
+    pages.append(page); // a grid without body rows still prints its header once
+    return pages;
+}
+
+void ApplyPageSettings(const ReportGrid &grid, QPagedPaintDevice &device)
+{
+    const ReportPageSettings &page = grid.page();
+    if (page.paper >= 1 && page.paper <= 8)
+        device.setPageSize(PaperSize(page.paper));
+    device.setPageOrientation(page.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const double mm = 1.0 / ReportUnitsPerMillimetre;
+    device.setPageMargins(QMarginsF(page.marginLeft * mm, page.marginTop * mm, page.marginRight * mm,
+                                    page.marginBottom * mm),
+                          QPageLayout::Millimeter);
+}
+
+int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    const double dpi = device.logicalDpiY();
+    const QRectF paintRect = device.pageLayout().paintRectPixels(int(dpi));
+    const double devicePerUnit = dpi / 254.0;
+    double tableWidth = 0;
+    for (int c = 1; c <= grid.columnCount(); ++c)
+        tableWidth += grid.columnWidth(c);
+    double zoom = 1.0;
+    const double availableWidth = paintRect.width() / devicePerUnit;
+    if (grid.page().shrinkToWidth && tableWidth > availableWidth && tableWidth > 0)
+        zoom = availableWidth / tableWidth;
+    const double unit = devicePerUnit * zoom;
+
+    const int position = std::clamp(grid.page().pageNumberPosition, 0, 6);
+    const double numberStrip = position == 0 ? 0.0 : 1.5 * PageNumberSize * devicePerUnit;
+    const int header = std::min(grid.headerRows(), grid.rowCount());
+    double headerHeight = 0;
+    for (int r = 1; r <= header; ++r)
+        headerHeight += grid.rowHeight(r) * unit;
+    const double bodyHeight = (paintRect.height() - numberStrip - headerHeight) / unit;
+    const QList<ReportPage> pages = PaginateReport(grid, bodyHeight);
+
+    GridPainter cells(grid, painter, unit);
+    QFont numberFont;
+    numberFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    numberFont.setPixelSize(std::max(1, qRound(PageNumberSize * devicePerUnit)));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            device.newPage();
+        const double top = position >= 1 && position <= 3 ? numberStrip : 0.0;
+        double y = top;
+        if (header > 0)
+            y = cells.paintRows(1, header, y);
+        if (pages[p].lastRow >= pages[p].firstRow)
+            cells.paintRows(pages[p].firstRow, pages[p].lastRow, y);
+        if (position != 0) {
+            const double stripTop = position <= 3 ? 0.0 : paintRect.height() - numberStrip;
+            const Qt::Alignment horizontal = (position - 1) % 3 == 0 ? Qt::AlignLeft
+                : (position - 1) % 3 == 1                           ? Qt::AlignHCenter
+                                                                    : Qt::AlignRight;
+            painter.setFont(numberFont);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(0, stripTop, paintRect.width(), numberStrip), horizontal | Qt::AlignVCenter,
+                             QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size()));
+        }
+    }
+    painter.end();
+    return int(pages.size());
+}
+
+bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Vanteo"));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        ApplyPageSettings(grid, writer);
+        if (RenderReport(grid, writer) == 0) {
+            file.cancelWriting();
+            if (error)
+                *error = QStringLiteral("PDF");
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vanteo

@@ -1,0 +1,160 @@
+// Reports painted onto paged devices: pagination of the body rows and a PDF file read back with
+// poppler's pdftotext.
+#include "lists/ReportListModel.h"
+#include "reports/BuildReport.h"
+#include "reports/ReportRenderer.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vanteo;
+
+namespace {
+
+// A grid of `header` header rows and body rows of the given heights.
+ReportGrid GridWithRows(int header, const QList<int> &bodyHeights)
+{
+    ReportGrid grid(header + int(bodyHeights.size()), 2);
+    grid.setHeaderRows(header);
+    for (int r = 1; r <= header; ++r)
+        grid.setRowHeight(r, 50);
+    for (qsizetype k = 0; k < bodyHeights.size(); ++k)
+        grid.setRowHeight(header + 1 + int(k), bodyHeights[k]);
+    return grid;
+}
+
+QString PageText(const QString &pdf, int page)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPageCount(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    process.waitForFinished(60000);
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(process.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestReportPdf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paginates_data();
+    void paginates();
+    void writesEveryRowOnceWithHeadersOnEveryPage();
+    void refusesUnwritablePath();
+};
+
+void TestReportPdf::paginates_data()
+{
+    QTest::addColumn<int>("rowsPerPage");
+    QTest::addColumn<QList<int>>("heights");
+    QTest::addColumn<double>("bodyHeight");
+    QTest::addColumn<QString>("pages");
+
+    const QList<int> tenRows(10, 60);
+    QTest::newRow("by height") << 0 << tenRows << 250.0 << "5-8 9-12 13-14";
+    QTest::newRow("rows per page count the header rows") << 7 << tenRows << 10000.0 << "5-7 8-10 11-13 14-14";
+    QTest::newRow("height limits fixed rows too") << 7 << tenRows << 130.0 << "5-6 7-8 9-10 11-12 13-14";
+    QTest::newRow("rows per page within the header: one row a page") << 3 << QList<int>(3, 60) << 10000.0 << "5-5 6-6 7-7";
+    QTest::newRow("a row taller than the page gets a page") << 0 << QList<int>{60, 500, 60} << 200.0 << "5-5 6-6 7-7";
+    QTest::newRow("no body rows: one page") << 0 << QList<int>{} << 200.0 << "5-4";
+}
+
+void TestReportPdf::paginates()
+{
+    QFETCH(int, rowsPerPage);
+    QFETCH(QList<int>, heights);
+    QFETCH(double, bodyHeight);
+    QFETCH(QString, pages);
+
+    ReportGrid grid = GridWithRows(4, heights);
+    grid.page().rowsPerPage = rowsPerPage;
+    QStringList found;
+    for (const ReportPage &page : PaginateReport(grid, bodyHeight))
+        found.append(QStringLiteral("%1-%2").arg(page.firstRow).arg(page.lastRow));
+    QCOMPARE(found.join(u' '), pages);
+}
+
+void TestReportPdf::writesEveryRowOnceWithHeadersOnEveryPage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+
+    ReportListModel list({QStringLiteral("学员编号"), QStringLiteral("姓名"), QStringLiteral("交费金额")});
+    std::vector<ListRow> rows;
+    for (int i = 1; i <= 45; ++i) {
+        ListRow row;
+        row.append(QStringLiteral("NO%1X").arg(i, 3, 10, QLatin1Char('0')));
+        row.append(QStringLiteral("学员%1").arg(i));
+        row.append(QString::number(i * 100));
+        rows.push_back(std::move(row));
+    }
+    list.setRows(std::move(rows));
+    ReportSource source{&list, {80, 80, 80}, {0, 0, 2}, true, 9.0};
+    ReportRequest request;
+    request.title = QStringLiteral("学员名册");
+    request.dateLine = QStringLiteral("打印日期:2026年12月13日");
+    request.columns = {0, 1, 2};
+    request.sequenceColumn = true;
+    request.rowsPerPage = 20;
+    request.pageNumberPosition = 5;
+    request.orientation = 0;
+    request.paper = 2;
+    request.totals = {TotalsCount};
+    request.remark = QStringLiteral("备注文字");
+    const std::optional<ReportGrid> grid = BuildReport(request, source);
+    QVERIFY(grid);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    QVERIFY2(WriteReportPdf(*grid, pdf, &error), qPrintable(error));
+    // 45 rows, a totals row, the bottom bar and the remark's three rows under 16 body rows a page.
+    QCOMPARE(PdfPageCount(pdf), 4);
+
+    QStringList numbers;
+    for (int page = 1; page <= 4; ++page) {
+        // The extractor drops the blanks between Chinese characters.
+        const QString text = PageText(pdf, page).remove(u' ');
+        for (const QString &expected : {QStringLiteral("学员名册"), QStringLiteral("打印日期:2026年12月13日"),
+                                        QStringLiteral("序号"), QStringLiteral("学员编号"), QStringLiteral("姓名"),
+                                        QStringLiteral("交费金额"), QStringLiteral("第%1页/共4页").arg(page)}) {
+            QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(expected)));
+        }
+        const auto matches = QRegularExpression(QStringLiteral("NO(\\d{3})X")).globalMatch(text);
+        for (auto it = matches; it.hasNext();)
+            numbers.append(it.next().captured(1));
+    }
+    QStringList expected;
+    for (int i = 1; i <= 45; ++i)
+        expected.append(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    QCOMPARE(numbers, expected);
+    QVERIFY(PageText(pdf, 3).remove(u' ').contains(QStringLiteral("合计共 45 条记录").remove(u' ')));
+    QVERIFY(PageText(pdf, 4).contains(QStringLiteral("备注文字")));
+}
+
+void TestReportPdf::refusesUnwritablePath()
+{
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(!WriteReportPdf(ReportTemplate(), dir.filePath(QStringLiteral("missing/report.pdf")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_MAIN(TestReportPdf)
+#include "test_report_pdf.moc"
