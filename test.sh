@@ -15,6 +15,7 @@ QT_QPA_PLATFORM=offscreen build/test/bench/bench_student_list 2000
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_sort_list 2000
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_register_ops 2000
 build/test/bench/bench_export 2000
+QT_QPA_PLATFORM=offscreen build/test/bench/bench_report 500
 
 echo "== pulled in with add_subdirectory()"
 cmake -S scripts/embedded -B build/embedded -G Ninja -DVANTEO_SOURCE_DIR="$PWD"

@@ -39,7 +39,6 @@ double sqliteMs(const QString &file)
     if (sqlite.isEmpty())
         return -1;
     double best = std::numeric_limits<double>::max();
-    double first = 0;
     for (int round = 0; round < Rounds; ++round) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());

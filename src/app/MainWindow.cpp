@@ -24,6 +24,8 @@
 #include "register/StudentFields.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
+#include "reports/PrintSetupWindow.h"
+#include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusParts.h"
@@ -37,6 +39,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -130,6 +133,7 @@ void MainWindow::connectCommands()
     connect(m_studentPage, &StudentListPage::mainPageRequested, this, &MainWindow::showMainPage);
     connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(2); });
     connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(3); });
+    connect(a.printPreview, &QAction::triggered, this, &MainWindow::printCurrentPage);
     connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
     connect(a.checkForUpdate, &QAction::triggered, this, [this] { m_updates->check(UpdateChecker::Mode::FromMenu); });
@@ -142,7 +146,7 @@ void MainWindow::connectCommands()
     connectToolButton(4, [this] { showMainPage(); m_formPage->startNew(); });
     connectToolButton(5, [this] { showMainPage(); m_formPage->editSelected(); });
     connectToolButton(6, [this] { showMainPage(); deleteStudent(); });
-    connectToolButton(12, [] {});
+    connectToolButton(12, [this] { OpenPrintSetup(m_studentPage->list(), this); });
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     connect(m_studentPage, &StudentListPage::statisticsShown, this, &MainWindow::showStatistics);
@@ -158,6 +162,7 @@ void MainWindow::connectCommands()
             // However the window was closed, the selector shows what the file now holds.
             page->loadTypes();
         });
+        connect(page, &LedgerPage::printRequested, this, [this, page] { OpenPrintSetup(page->list(), this); });
     }
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         // One automatic update check per run.
@@ -377,6 +382,20 @@ void MainWindow::exportCurrentList()
         return;
     }
     MessageBox::show(this, QStringLiteral("恭喜你,导出成功."), QStringLiteral("导出成功"), MessageBox::Icon::Information);
+}
+
+void MainWindow::printCurrentPage()
+{
+    switch (m_pages->currentIndex()) {
+    case 0: OpenPrintSetup(m_studentPage->list(), this); break;
+    case 2: OpenPrintSetup(m_incomePage->list(), this); break;
+    case 3: OpenPrintSetup(m_expensePage->list(), this); break;
+    default: {
+        QPrinter printer(QPrinter::HighResolution);
+        PrintRecordForm(m_pages, printer, this);
+        break;
+    }
+    }
 }
 
 void MainWindow::refreshStudentList()

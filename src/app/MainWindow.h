@@ -68,6 +68,7 @@ private:
     void refreshStudentList();
     void deleteStudent();
     void exportCurrentList();
+    void printCurrentPage();
     void newDatabase();
     void backupDatabase();
     void switchDatabase();

@@ -14,7 +14,9 @@ QString EvaluateExpression(const QString &expression)
             return QString();
     }
     try {
-        mu::Parser parser;
+        // One parser per thread: building one for every cell of a report costs more than the
+        // evaluation itself.
+        thread_local mu::Parser parser;
         parser.SetExpr(expression.toStdString());
         const double value = parser.Eval();
         // "1,200*2" reads as two expressions; only exactly one counts.

@@ -15,6 +15,20 @@ void shiftForInsert(int &start, int &length, int before, int count)
         length += count;
 }
 
+// Makes the rule on the cell's right or bottom edge held by both cells when either holds it.
+void joinRule(ReportGrid &grid, int row, int column, int rule)
+{
+    const int otherRow = rule == RuleBottom ? row + 1 : row;
+    const int otherColumn = rule == RuleRight ? column + 1 : column;
+    if (row < 1 || column < 1 || otherRow > grid.rowCount() || otherColumn > grid.columnCount())
+        return;
+    const int facing = rule == RuleBottom ? RuleTop : RuleLeft;
+    if ((grid.cell(row, column).rules & rule) || (grid.cell(otherRow, otherColumn).rules & facing)) {
+        grid.cell(row, column).rules |= rule;
+        grid.cell(otherRow, otherColumn).rules |= facing;
+    }
+}
+
 } // namespace
 
 ReportGrid::ReportGrid(int rows, int columns)
@@ -61,6 +75,12 @@ void ReportGrid::insertColumns(int before, int count)
     m_columns = columns;
     for (ReportRange &merge : m_merges)
         shiftForInsert(merge.column, merge.columns, before, count);
+    // The copied left and right rules may face a neighbour that does not hold them: the edges
+    // from the new columns' left to the right of the last one are ruled when either side is.
+    for (int r = 1; r <= m_rows; ++r) {
+        for (int c = std::max(before - 1, 1); c < std::min(before + count, m_columns + 1); ++c)
+            joinRule(*this, r, c, RuleRight);
+    }
 }
 
 void ReportGrid::insertRows(int before, int count)
@@ -73,6 +93,11 @@ void ReportGrid::insertRows(int before, int count)
     m_rows += count;
     for (ReportRange &merge : m_merges)
         shiftForInsert(merge.row, merge.rows, before, count);
+    // A rule on the edge the new rows now border is held by the new cells too.
+    for (int c = 1; c <= m_columns; ++c) {
+        joinRule(*this, before - 1, c, RuleBottom);
+        joinRule(*this, before + count - 1, c, RuleBottom);
+    }
 }
 
 bool ReportGrid::clip(int &row, int &column, int &rows, int &columns) const

@@ -82,11 +82,7 @@ public:
                 }
             }
         }
-        m_painter.setPen(m_rulePen);
-        for (int r = first; r <= last; ++r) {
-            for (int c = 1; c <= m_grid.columnCount(); ++c)
-                paintRules(r, c, cellRect(c, c, top(r), top(r + 1)));
-        }
+        paintRules(first, last, rowY);
         return rowY.back();
     }
 
@@ -97,9 +93,15 @@ private:
         return QRectF(left, top, m_columnX[std::size_t(lastColumn)] - left, bottom - top);
     }
 
-    const QFont &fontOf(const ReportCell &cell)
+    void useFontOf(const ReportCell &cell)
     {
-        const QString key = cell.fontName + QChar(cell.bold ? u'B' : u'R') + QString::number(cell.fontSize);
+        if (m_fontSet && cell.fontSize == m_fontSize && cell.bold == m_bold && cell.fontName == m_fontName)
+            return;
+        m_fontSet = true;
+        m_fontSize = cell.fontSize;
+        m_bold = cell.bold;
+        m_fontName = cell.fontName;
+        const FontKey key{cell.fontName, cell.fontSize * 2 + (cell.bold ? 1 : 0)};
         auto found = m_fonts.find(key);
         if (found == m_fonts.end()) {
             QFont font;
@@ -111,7 +113,7 @@ private:
             font.setBold(cell.bold);
             found = m_fonts.insert(key, font);
         }
-        return *found;
+        m_painter.setFont(*found);
     }
 
     void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap)
@@ -120,8 +122,11 @@ private:
             m_painter.fillRect(rect, ColourOf(cell.background));
         if (cell.text.isEmpty())
             return;
-        m_painter.setFont(fontOf(cell));
-        m_painter.setPen(ColourOf(cell.textColour));
+        useFontOf(cell);
+        if (cell.textColour != m_textColour) {
+            m_textColour = cell.textColour;
+            m_painter.setPen(ColourOf(cell.textColour));
+        }
         const double padding = 8 * m_unit;
         const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
         m_painter.drawText(inner, int(AlignmentOf(cell.alignment)) | (wrap ? Qt::TextWordWrap : 0), cell.text);
@@ -134,19 +139,59 @@ private:
         return merge != nullptr && merge->contains(otherRow, otherColumn);
     }
 
-    void paintRules(int r, int c, const QRectF &rect)
+    bool hasRule(int r, int c, int rule) const
     {
-        const int rules = m_grid.cell(r, c).rules;
-        if (rules == 0)
-            return;
-        if ((rules & RuleLeft) && !insideMerge(r, c, r, c - 1))
-            m_painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        if ((rules & RuleRight) && !insideMerge(r, c, r, c + 1))
-            m_painter.drawLine(rect.topRight(), rect.bottomRight());
-        if ((rules & RuleTop) && !insideMerge(r, c, r - 1, c))
-            m_painter.drawLine(rect.topLeft(), rect.topRight());
-        if ((rules & RuleBottom) && !insideMerge(r, c, r + 1, c))
-            m_painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (!(m_grid.cell(r, c).rules & rule))
+            return false;
+        switch (rule) {
+        case RuleLeft: return !insideMerge(r, c, r, c - 1);
+        case RuleRight: return !insideMerge(r, c, r, c + 1);
+        case RuleTop: return !insideMerge(r, c, r - 1, c);
+        default: return !insideMerge(r, c, r + 1, c);
+        }
+    }
+
+    // Every edge once (a rule between two cells is held by both), touching pieces joined into
+    // one line, all in one call: pages of small cells stay small and quick to write.
+    void paintRules(int first, int last, const std::vector<double> &rowY)
+    {
+        const int columns = m_grid.columnCount();
+        QList<QLineF> lines;
+        const auto y = [&](int r) { return rowY[std::size_t(r - first)]; };
+        // Horizontal: the top edge of every row, and the bottom edge of the last one.
+        for (int r = first; r <= last + 1; ++r) {
+            const int row = r <= last ? r : last;
+            const int rule = r <= last ? RuleTop : RuleBottom;
+            int start = 0;
+            for (int c = 1; c <= columns + 1; ++c) {
+                const bool on = c <= columns && hasRule(row, c, rule);
+                if (on && start == 0)
+                    start = c;
+                if (!on && start != 0) {
+                    lines.append(QLineF(m_columnX[std::size_t(start - 1)], y(r), m_columnX[std::size_t(c - 1)], y(r)));
+                    start = 0;
+                }
+            }
+        }
+        // Vertical: the left edge of every column, and the right edge of the last one.
+        for (int c = 1; c <= columns + 1; ++c) {
+            const int column = c <= columns ? c : columns;
+            const int rule = c <= columns ? RuleLeft : RuleRight;
+            int start = 0;
+            for (int r = first; r <= last + 1; ++r) {
+                const bool on = r <= last && hasRule(r, column, rule);
+                if (on && start == 0)
+                    start = r;
+                if (!on && start != 0) {
+                    const double x = m_columnX[std::size_t(c - 1)];
+                    lines.append(QLineF(x, y(start), x, y(r)));
+                    start = 0;
+                }
+            }
+        }
+        m_painter.setPen(m_rulePen);
+        m_painter.drawLines(lines);
+        m_textColour = -1; // the pen changed
     }
 
     const ReportGrid &m_grid;
@@ -154,7 +199,13 @@ private:
     double m_unit;
     std::vector<double> m_columnX;
     QPen m_rulePen;
-    QHash<QString, QFont> m_fonts;
+    using FontKey = std::pair<QString, int>; // name, size * 2 + bold
+    QHash<FontKey, QFont> m_fonts;
+    bool m_fontSet = false;
+    int m_fontSize = 0;
+    bool m_bold = false;
+    QString m_fontName;
+    int m_textColour = -1;
 };
 
 } // namespace

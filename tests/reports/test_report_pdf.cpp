@@ -2,7 +2,14 @@
 // poppler's pdftotext.
 #include "lists/ReportListModel.h"
 #include "reports/BuildReport.h"
+#include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -57,6 +64,7 @@ private slots:
     void paginates();
     void writesEveryRowOnceWithHeadersOnEveryPage();
     void refusesUnwritablePath();
+    void previewSavesPdfAndGoesWhenClosed();
 };
 
 void TestReportPdf::paginates_data()
@@ -154,6 +162,31 @@ void TestReportPdf::refusesUnwritablePath()
     QString error;
     QVERIFY(!WriteReportPdf(ReportTemplate(), dir.filePath(QStringLiteral("missing/report.pdf")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReportPdf::previewSavesPdfAndGoesWhenClosed()
+{
+    ReportGrid grid = ReportTemplate();
+    grid.cell(1, 1).text = QStringLiteral("预览标题");
+    grid.setHeaderRows(4);
+    QPointer<QPrintPreviewDialog> preview = ShowReportPreview(grid);
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!preview->isModal());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("打印预览"));
+
+    QTemporaryDir dir;
+    Dialogs::Script dialogs;
+    dialogs.answerSaveFileName(dir.filePath(QStringLiteral("saved")));
+    auto *save = preview->findChild<QAction *>(QStringLiteral("保存为PDF"));
+    QVERIFY(save);
+    save->trigger();
+    QFile pdf(dir.filePath(QStringLiteral("saved.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    preview->close();
+    QTRY_VERIFY(preview.isNull());
 }
 
 QTEST_MAIN(TestReportPdf)

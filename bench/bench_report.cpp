@@ -1,0 +1,350 @@
+// Prints a trainee list of N rows (the 30 columns of the trainee list, built in memory) as a
+// report: 10 chosen columns, title, date line, two formula columns and a statistics row, line
+// style 1, landscape. Times BuildReport and WriteReportPdf separately and together (the first
+// round and the best of three) and prints the page count and the file size. When LibreOffice's
+// soffice is on the PATH, it also times `soffice --headless --convert-to pdf` on a CSV of the
+// same rows and printed columns, the yardstick the report has to beat at least 3 times over.
+//
+//   bench_report [N]
+#include "lists/ReportListModel.h"
+#include "register/StudentList.h"
+#include "reports/BuildReport.h"
+#include "reports/ReportRenderer.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
+#include <random>
+
+using namespace vanteo;
+
+namespace {
+
+constexpr int Rounds = 3;
+constexpr int SofficeRounds = 2;
+constexpr double Budget = 3.0;
+
+// Rows shaped like the trainee list: numbers, names, ID and phone numbers, dates, and fee texts
+// that include the odd ones offices type (1,500, full-width digits, 约1500, 1500.8, " -200",
+// empty), so the formula columns meet texts they cannot evaluate too.
+class TraineeRows
+{
+public:
+    std::vector<ListRow> make(int count)
+    {
+        std::vector<ListRow> rows;
+        rows.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            rows.push_back(row(i, count));
+        return rows;
+    }
+
+private:
+    ListRow row(int index, int count)
+    {
+        ListRow row;
+        const auto add = [&row](const QString &text) { row.append(text); };
+        const QDate enrolled = QDate(2019, 1, 2).addDays(qint64(index) * 360 / std::max(count, 1));
+        const bool male = chance(60);
+        const QDate born = QDate(1960, 1, 1).addDays(uniform(0, 365 * 45));
+        add(QStringLiteral("2019%1").arg(index + 1, 6, 10, QLatin1Char('0')));
+        add(pick(Surnames) + pick(Given) + (chance(50) ? pick(Given) : QString()));
+        add(male ? QStringLiteral("男") : QStringLiteral("女"));
+        add(pick(Classes));
+        add(QStringLiteral("4401%1%2%3%4")
+                .arg(uniform(1, 99), 2, 10, QLatin1Char('0'))
+                .arg(born.toString(QStringLiteral("yyyyMMdd")))
+                .arg(uniform(0, 99), 2, 10, QLatin1Char('0'))
+                .arg(uniform(0, 4) * 2 + (male ? 1 : 0))
+            + QStringLiteral("0123456789X").at(uniform(0, 10)));
+        add(chance(85) ? QStringLiteral("初考") : QStringLiteral("补考"));
+        add(chance(10) ? QStringLiteral("是") : QStringLiteral("否"));
+        add(chance(90) ? QStringLiteral("1%1%2").arg(uniform(30, 89)).arg(uniform(10000000, 99999999))
+                       : QStringLiteral("020-8%1").arg(uniform(1000000, 9999999)));
+        add(date(enrolled));
+        add(date(enrolled.addDays(uniform(0, 4))));
+        add(fee());
+        add(pick(Cities) + pick(Streets) + QStringLiteral("%1号").arg(uniform(1, 299)));
+        add(chance(20) ? QStringLiteral("是") : QStringLiteral("否"));
+        add(chance(20) ? QStringLiteral("ZZ%1").arg(uniform(100000, 999999)) : QString());
+        // The four test stages, each some weeks after the last; later ones still empty for many.
+        QDate at = enrolled;
+        const int stagesDone = uniform(0, 4);
+        const auto stage = [&](int stage) {
+            if (stage > stagesDone) {
+                add({});
+                add({});
+                return;
+            }
+            const QDate booked = at.addDays(uniform(7, 39));
+            at = booked.addDays(uniform(0, 14));
+            add(date(booked));
+            add(date(at));
+        };
+        stage(1);
+        add(stagesDone >= 1 ? date(at.addDays(3)) : QString());
+        stage(2);
+        add(pick(Instructors));
+        stage(3);
+        add(pick(Recruiters));
+        stage(4);
+        add(chance(70) ? QString::number(uniform(2, 11) * 50) : QString());
+        add(QStringLiteral("粤A%1学").arg(uniform(1000, 9999)));
+        add(QStringLiteral("K%1").arg(uniform(10000000, 99999999)));
+        add(chance(15) ? pick(Remarks) : QString());
+        add({});
+        return row;
+    }
+
+    QString fee()
+    {
+        const int roll = uniform(0, 999);
+        if (roll < 4)
+            return QStringLiteral("1,500");
+        if (roll < 8)
+            return QStringLiteral("１５００");
+        if (roll < 11)
+            return QStringLiteral("约1500");
+        if (roll < 14)
+            return QStringLiteral("1500.8");
+        if (roll < 16)
+            return QStringLiteral(" -200");
+        if (roll < 30)
+            return QString();
+        return QString::number(uniform(28, 59) * 100);
+    }
+
+    static QString date(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return uniform(0, 99) < percent; }
+    QString pick(const QStringList &from) { return from.at(uniform(0, int(from.size()) - 1)); }
+
+    std::mt19937 m_random{2019};
+    const QStringList Surnames = QStringLiteral("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 欧阳 司马").split(u' ');
+    const QStringList Given = QStringLiteral("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀英 霞 平 刚 桂英 华 建国 志强 晓东 雪 慧 鑫 宇").split(u' ');
+    const QStringList Classes = {QStringLiteral("C1"), QStringLiteral("C1"), QStringLiteral("C1"),
+                                 QStringLiteral("C2"), QStringLiteral("B1"), QStringLiteral("B2")};
+    const QStringList Cities = QStringLiteral("广州市天河区 广州市白云区 广州市番禺区 佛山市南海区 东莞市 深圳市宝安区").split(u' ');
+    const QStringList Streets = QStringLiteral("中山大道 黄埔大道 广园路 新港西路 解放北路 环市东路 工业大道 人民路").split(u' ');
+    const QStringList Instructors = QStringLiteral("陈教练 李教练 王教练 黄教练 张教练 刘教练 梁教练 周教练").split(u' ');
+    const QStringList Recruiters = QStringLiteral("小林 小何 小郑 小罗 门店 网络报名").split(u' ');
+    const QStringList Remarks = {QStringLiteral("周末班"), QStringLiteral("已退学费500元"), QStringLiteral("需补交体检表"),
+                                 QStringLiteral("VIP班, 一人一车"), QStringLiteral("学员说\"下午有空\""),
+                                 QStringLiteral("夜班；联系人：母亲")};
+};
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The printed table of the grid as CSV: from the header row (the row that carries the first
+// printed title) to the last row with text, leaving out the frame bars and other columns
+// without a header.
+bool writeCsv(const ReportGrid &grid, const QString &firstTitle, const QString &path)
+{
+    int header = 0;
+    for (int r = 1; r <= grid.rowCount() && header == 0; ++r) {
+        for (int c = 1; c <= grid.columnCount(); ++c) {
+            if (grid.text(r, c) == firstTitle) {
+                header = r;
+                break;
+            }
+        }
+    }
+    if (header == 0)
+        return false;
+    QList<int> columns;
+    for (int c = 1; c <= grid.columnCount(); ++c) {
+        if (!grid.text(header, c).isEmpty())
+            columns.append(c);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file); // UTF-8
+    QStringList line;
+    for (int r = header; r <= grid.rowCount(); ++r) {
+        line.clear();
+        bool any = false;
+        for (int c : columns) {
+            line << csvField(grid.text(r, c));
+            any = any || !line.back().isEmpty();
+        }
+        if (any)
+            stream << line.join(QLatin1Char(',')) << '\n';
+    }
+    stream.flush();
+    return file.commit();
+}
+
+// Pages of a PDF written by Qt: its page objects ("/Type /Page", not "/Type /Pages").
+int pdfPageCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const QByteArray key("/Type /Page");
+    int pages = 0;
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + key.size())) {
+        const qsizetype next = at + key.size();
+        if (next >= bytes.size() || bytes.at(next) != 's')
+            ++pages;
+    }
+    return pages;
+}
+
+QString ms(qint64 nanoseconds)
+{
+    return QString::number(double(nanoseconds) / 1e6, 'f', 1) + QStringLiteral(" ms");
+}
+
+// One conversion with a private profile, so that it neither waits for nor disturbs a running
+// office instance. -1 when it fails.
+qint64 timeSoffice(const QString &soffice, const QString &profile, const QString &csv, const QString &outDir)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                            QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"),
+                            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                            outDir, csv});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!QFileInfo::exists(QDir(outDir).filePath(QFileInfo(csv).completeBaseName() + QStringLiteral(".pdf"))))
+        return -1;
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+
+    ReportListModel list(StudentColumnTitles());
+    list.setRows(TraineeRows().make(rows));
+
+    const QStringList titles = list.titles();
+    const QList<int> widths = StudentColumnWidths();
+    const auto columnOf = [&titles](const char16_t *title) { return int(titles.indexOf(QString::fromUtf16(title))); };
+
+    ReportSource source;
+    source.model = &list;
+    for (qsizetype c = 0; c < titles.size(); ++c) {
+        source.columnWidths.append(widths.value(c, 60));
+        source.columnAlignments.append(0);
+    }
+    source.columnAlignments[FeeColumn] = 2;
+    source.columnAlignments[MiscFeeColumn] = 2;
+
+    ReportRequest request;
+    request.title = QStringLiteral("2019年度学员登记表");
+    request.dateLine = QStringLiteral("打印日期：2019-12-31");
+    request.columns = {columnOf(u"学员编号"), columnOf(u"姓名"),     columnOf(u"性别"),   columnOf(u"车型"),
+                       columnOf(u"身份证号码"), columnOf(u"联系电话"), columnOf(u"登记日期"), columnOf(u"交费金额"),
+                       columnOf(u"教练员"),   columnOf(u"学杂费")};
+    if (request.columns.contains(-1)) {
+        out << "the trainee list lacks a column this benchmark prints" << Qt::endl;
+        return 1;
+    }
+    request.customColumns = {{QStringLiteral("双倍交费"), QStringLiteral("[交费金额]*2")},
+                             {QStringLiteral("平均费用"), QStringLiteral("([交费金额]+[学杂费])/2")}};
+    request.totals = {TotalsStatistics, QStringLiteral("交费金额"), QStringLiteral("双倍交费")};
+    request.lineStyle = 1;
+    request.orientation = 1;
+
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    qint64 firstBuild = 0, firstWrite = 0, bestBuild = 0, bestWrite = 0, bestTotal = 0;
+    std::optional<ReportGrid> grid;
+    for (int round = 0; round < Rounds; ++round) {
+        QFile::remove(pdf);
+        grid.reset();
+        QElapsedTimer timer;
+        timer.start();
+        grid = BuildReport(request, source);
+        const qint64 build = timer.nsecsElapsed();
+        if (!grid) {
+            out << "BuildReport refused the list" << Qt::endl;
+            return 1;
+        }
+        timer.restart();
+        QString error;
+        if (!WriteReportPdf(*grid, pdf, &error)) {
+            out << "WriteReportPdf failed: " << error << Qt::endl;
+            return 1;
+        }
+        const qint64 write = timer.nsecsElapsed();
+        if (round == 0) {
+            firstBuild = bestBuild = build;
+            firstWrite = bestWrite = write;
+            bestTotal = build + write;
+        }
+        bestBuild = std::min(bestBuild, build);
+        bestWrite = std::min(bestWrite, write);
+        bestTotal = std::min(bestTotal, build + write);
+    }
+    const int printedColumns = int(request.columns.size() + request.customColumns.size());
+    out << rows << " rows x " << printedColumns << " printed columns (" << request.columns.size() << " + "
+        << request.customColumns.size() << " formula), statistics row, line style 1, landscape" << Qt::endl;
+    out << "BuildReport:    " << ms(bestBuild) << " best of " << Rounds << ", first " << ms(firstBuild) << Qt::endl;
+    out << "WriteReportPdf: " << ms(bestWrite) << " best of " << Rounds << ", first " << ms(firstWrite) << Qt::endl;
+    out << "together:       " << ms(bestTotal) << " best of " << Rounds << ", first " << ms(firstBuild + firstWrite)
+        << Qt::endl;
+    out << "PDF: " << pdfPageCount(pdf) << " pages, " << QFileInfo(pdf).size() / 1024 << " KiB" << Qt::endl;
+
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        out << "soffice not found: no comparison with LibreOffice's conversion" << Qt::endl;
+        return 0;
+    }
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    if (!writeCsv(*grid, list.titles().at(request.columns.first()), csv)) {
+        out << "could not write the CSV for soffice" << Qt::endl;
+        return 1;
+    }
+    // The first conversion also sets up the private profile; the best of the runs is the yardstick.
+    const QString converted = dir.filePath(QStringLiteral("soffice"));
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    qint64 theirs = -1, theirsFirst = -1;
+    for (int round = 0; round < SofficeRounds; ++round) {
+        QDir(converted).removeRecursively();
+        const qint64 time = timeSoffice(soffice, profile, csv, converted);
+        if (time < 0) {
+            out << "soffice --convert-to pdf failed" << Qt::endl;
+            return 0;
+        }
+        if (round == 0)
+            theirsFirst = time;
+        theirs = theirs < 0 ? time : std::min(theirs, time);
+    }
+    const QString theirPdf = QDir(converted).filePath(QStringLiteral("report.pdf"));
+    out << "soffice --convert-to pdf (CSV, " << QFileInfo(csv).size() / 1024 << " KiB): " << ms(theirs) << " best of "
+        << SofficeRounds << ", first " << ms(theirsFirst) << ", " << QFileInfo(theirPdf).size() / 1024 << " KiB"
+        << Qt::endl;
+    const double ratio = double(theirs) / double(std::max<qint64>(bestTotal, 1));
+    out << "soffice / ours: " << QString::number(ratio, 'f', 1) << "x (budget: at least "
+        << QString::number(Budget, 'f', 0) << "x) " << (ratio >= Budget ? "within budget" : "OVER BUDGET") << Qt::endl;
+    return 0;
+}
