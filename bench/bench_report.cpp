@@ -5,7 +5,7 @@
 // soffice is on the PATH, it also times `soffice --headless --convert-to pdf` on a CSV of the
 // same rows and printed columns, the yardstick the report has to beat at least 3 times over.
 //
-//   bench_report [N]
+//   bench_report [N] [--keep FILE]   (--keep: also keep the PDF written, as FILE)
 #include "lists/ReportListModel.h"
 #include "register/StudentList.h"
 #include "reports/BuildReport.h"
@@ -239,7 +239,10 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
+    const QStringList arguments = QCoreApplication::arguments();
+    const int rows = argc > 1 ? std::max(0, arguments[1].toInt()) : 10000;
+    const qsizetype keepAt = arguments.indexOf(QStringLiteral("--keep"));
+    const QString keep = keepAt > 0 ? arguments.value(keepAt + 1) : QString();
     QTextStream out(stdout);
     QTemporaryDir dir;
 
@@ -274,6 +277,7 @@ int main(int argc, char *argv[])
     request.totals = {TotalsStatistics, QStringLiteral("交费金额"), QStringLiteral("双倍交费")};
     request.lineStyle = 1;
     request.orientation = 1;
+    request.pageNumberPosition = 5;
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     qint64 firstBuild = 0, firstWrite = 0, bestBuild = 0, bestWrite = 0, bestTotal = 0;
@@ -313,6 +317,8 @@ int main(int argc, char *argv[])
     out << "together:       " << ms(bestTotal) << " best of " << Rounds << ", first " << ms(firstBuild + firstWrite)
         << Qt::endl;
     out << "PDF: " << pdfPageCount(pdf) << " pages, " << QFileInfo(pdf).size() / 1024 << " KiB" << Qt::endl;
+    if (!keep.isEmpty() && !(QFile::remove(keep), QFile::copy(pdf, keep)))
+        out << "could not keep the PDF as " << keep << Qt::endl;
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
