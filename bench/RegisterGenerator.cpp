@@ -126,6 +126,14 @@ private:
 
 } // namespace
 
+void GenerateTrainees(int count, quint32 seed, const std::function<void(const QVariantList &)> &add)
+{
+    TraineeMaker maker(seed);
+    maker.setTotal(count);
+    for (int i = 0; i < count; ++i)
+        add(maker.make(i));
+}
+
 bool GenerateRegister(const QString &path, int count, quint32 seed)
 {
     if (!WriteDatabaseTemplate(path))
@@ -143,16 +151,15 @@ bool GenerateRegister(const QString &path, int count, quint32 seed)
                                        "路考预约时间, 路考合格时间, 学杂费, 教练车牌, 准考证编号, 备注) values (%1)")
                             .arg(placeholders)))
         return false;
-    TraineeMaker maker(seed);
-    maker.setTotal(count);
-    for (int i = 0; i < count; ++i) {
-        const QVariantList values = maker.make(i);
-        for (int v = 0; v < values.size(); ++v)
+    bool inserted = true;
+    GenerateTrainees(count, seed, [&](const QVariantList &values) {
+        for (int v = 0; inserted && v < values.size(); ++v)
             insert.bindValue(v, values[v]);
-        if (!insert.exec()) {
-            connection.rollback();
-            return false;
-        }
+        inserted = inserted && insert.exec();
+    });
+    if (!inserted) {
+        connection.rollback();
+        return false;
     }
     if (!connection.commit())
         return false;

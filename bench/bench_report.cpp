@@ -6,12 +6,12 @@
 // same rows and printed columns, the yardstick the report has to beat at least 3 times over.
 //
 //   bench_report [N] [--keep FILE]   (--keep: also keep the PDF written, as FILE)
+#include "RegisterGenerator.h"
 #include "lists/ReportListModel.h"
 #include "register/StudentList.h"
 #include "reports/BuildReport.h"
 #include "reports/ReportRenderer.h"
 
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +25,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <random>
 
 using namespace vanteo;
 
@@ -35,114 +34,22 @@ constexpr int Rounds = 3;
 constexpr int SofficeRounds = 2;
 constexpr double Budget = 3.0;
 
-// Rows shaped like the trainee list: numbers, names, ID and phone numbers, dates, and fee texts
-// that include the odd ones offices type (1,500, full-width digits, 约1500, 1500.8, " -200",
-// empty), so the formula columns meet texts they cannot evaluate too.
-class TraineeRows
+// The trainee list's rows: the 29 stored fields of realistic trainees (fee texts include the
+// odd ones offices type, so the formula columns meet texts they cannot evaluate too) and the
+// list's empty last column.
+std::vector<ListRow> TraineeRows(int count)
 {
-public:
-    std::vector<ListRow> make(int count)
-    {
-        std::vector<ListRow> rows;
-        rows.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            rows.push_back(row(i, count));
-        return rows;
-    }
-
-private:
-    ListRow row(int index, int count)
-    {
+    std::vector<ListRow> rows;
+    rows.reserve(std::size_t(count));
+    bench::GenerateTrainees(count, 2019, [&rows](const QVariantList &fields) {
         ListRow row;
-        const auto add = [&row](const QString &text) { row.append(text); };
-        const QDate enrolled = QDate(2019, 1, 2).addDays(qint64(index) * 360 / std::max(count, 1));
-        const bool male = chance(60);
-        const QDate born = QDate(1960, 1, 1).addDays(uniform(0, 365 * 45));
-        add(QStringLiteral("2019%1").arg(index + 1, 6, 10, QLatin1Char('0')));
-        add(pick(Surnames) + pick(Given) + (chance(50) ? pick(Given) : QString()));
-        add(male ? QStringLiteral("男") : QStringLiteral("女"));
-        add(pick(Classes));
-        add(QStringLiteral("4401%1%2%3%4")
-                .arg(uniform(1, 99), 2, 10, QLatin1Char('0'))
-                .arg(born.toString(QStringLiteral("yyyyMMdd")))
-                .arg(uniform(0, 99), 2, 10, QLatin1Char('0'))
-                .arg(uniform(0, 4) * 2 + (male ? 1 : 0))
-            + QStringLiteral("0123456789X").at(uniform(0, 10)));
-        add(chance(85) ? QStringLiteral("初考") : QStringLiteral("补考"));
-        add(chance(10) ? QStringLiteral("是") : QStringLiteral("否"));
-        add(chance(90) ? QStringLiteral("1%1%2").arg(uniform(30, 89)).arg(uniform(10000000, 99999999))
-                       : QStringLiteral("020-8%1").arg(uniform(1000000, 9999999)));
-        add(date(enrolled));
-        add(date(enrolled.addDays(uniform(0, 4))));
-        add(fee());
-        add(pick(Cities) + pick(Streets) + QStringLiteral("%1号").arg(uniform(1, 299)));
-        add(chance(20) ? QStringLiteral("是") : QStringLiteral("否"));
-        add(chance(20) ? QStringLiteral("ZZ%1").arg(uniform(100000, 999999)) : QString());
-        // The four test stages, each some weeks after the last; later ones still empty for many.
-        QDate at = enrolled;
-        const int stagesDone = uniform(0, 4);
-        const auto stage = [&](int stage) {
-            if (stage > stagesDone) {
-                add({});
-                add({});
-                return;
-            }
-            const QDate booked = at.addDays(uniform(7, 39));
-            at = booked.addDays(uniform(0, 14));
-            add(date(booked));
-            add(date(at));
-        };
-        stage(1);
-        add(stagesDone >= 1 ? date(at.addDays(3)) : QString());
-        stage(2);
-        add(pick(Instructors));
-        stage(3);
-        add(pick(Recruiters));
-        stage(4);
-        add(chance(70) ? QString::number(uniform(2, 11) * 50) : QString());
-        add(QStringLiteral("粤A%1学").arg(uniform(1000, 9999)));
-        add(QStringLiteral("K%1").arg(uniform(10000000, 99999999)));
-        add(chance(15) ? pick(Remarks) : QString());
-        add({});
-        return row;
-    }
-
-    QString fee()
-    {
-        const int roll = uniform(0, 999);
-        if (roll < 4)
-            return QStringLiteral("1,500");
-        if (roll < 8)
-            return QStringLiteral("１５００");
-        if (roll < 11)
-            return QStringLiteral("约1500");
-        if (roll < 14)
-            return QStringLiteral("1500.8");
-        if (roll < 16)
-            return QStringLiteral(" -200");
-        if (roll < 30)
-            return QString();
-        return QString::number(uniform(28, 59) * 100);
-    }
-
-    static QString date(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
-    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
-    bool chance(int percent) { return uniform(0, 99) < percent; }
-    QString pick(const QStringList &from) { return from.at(uniform(0, int(from.size()) - 1)); }
-
-    std::mt19937 m_random{2019};
-    const QStringList Surnames = QStringLiteral("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 欧阳 司马").split(u' ');
-    const QStringList Given = QStringLiteral("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀英 霞 平 刚 桂英 华 建国 志强 晓东 雪 慧 鑫 宇").split(u' ');
-    const QStringList Classes = {QStringLiteral("C1"), QStringLiteral("C1"), QStringLiteral("C1"),
-                                 QStringLiteral("C2"), QStringLiteral("B1"), QStringLiteral("B2")};
-    const QStringList Cities = QStringLiteral("广州市天河区 广州市白云区 广州市番禺区 佛山市南海区 东莞市 深圳市宝安区").split(u' ');
-    const QStringList Streets = QStringLiteral("中山大道 黄埔大道 广园路 新港西路 解放北路 环市东路 工业大道 人民路").split(u' ');
-    const QStringList Instructors = QStringLiteral("陈教练 李教练 王教练 黄教练 张教练 刘教练 梁教练 周教练").split(u' ');
-    const QStringList Recruiters = QStringLiteral("小林 小何 小郑 小罗 门店 网络报名").split(u' ');
-    const QStringList Remarks = {QStringLiteral("周末班"), QStringLiteral("已退学费500元"), QStringLiteral("需补交体检表"),
-                                 QStringLiteral("VIP班, 一人一车"), QStringLiteral("学员说\"下午有空\""),
-                                 QStringLiteral("夜班；联系人：母亲")};
-};
+        for (const QVariant &field : fields)
+            row.append(field.toString());
+        row.append(QString());
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
 
 QString csvField(const QString &text)
 {
@@ -247,7 +154,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
 
     ReportListModel list(StudentColumnTitles());
-    list.setRows(TraineeRows().make(rows));
+    list.setRows(TraineeRows(rows));
 
     const QStringList titles = list.titles();
     const QList<int> widths = StudentColumnWidths();
