@@ -71,6 +71,14 @@ bool isHuge(const std::string &number)
 
 } // namespace
 
+int TruncatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(std::trunc(value), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
 int TextToInt(QStringView text)
 {
     NarrowReader in{text};

@@ -15,6 +15,8 @@ int TextToInt(QStringView text);
 // Leading decimal number (sign, digits, point, exponent) of a text, full-width ASCII counting
 // as ASCII; a text that does not start with a number gives 0.
 double TextToNumber(QStringView text);
+// A number truncated toward zero as a 32-bit integer, saturating at the limits; NaN gives 0.
+int TruncatedInt(double value);
 // Decimal digits, "-" when negative.
 QString NumberToText(int value);
 // "%.6g" of a single-precision number.

@@ -8,7 +8,8 @@
 
 #include <QHeaderView>
 
-#include <cmath>
+#include <algorithm>
+
 
 namespace vanteo {
 
@@ -17,13 +18,6 @@ namespace {
 constexpr int HeaderRow = 4;
 constexpr int FirstDataRow = 5;
 constexpr int Black = 0;
-
-int Truncated(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
-}
 
 void FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n)
 {
@@ -87,7 +81,7 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     }
     for (int j = 1; j <= n; ++j) {
         const int column = request.columns[j - 1];
-        grid.setColumnWidth(j + s, Truncated(source.columnWidths.value(column) * 3.3));
+        grid.setColumnWidth(j + s, TruncatedInt(source.columnWidths.value(column) * 3.3));
         grid.setAlignment(FirstDataRow, j + s, rows, 1, 4 + source.columnAlignments.value(column));
     }
     const int columns = grid.columnCount();
@@ -98,12 +92,12 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     ReportCell &title = grid.cell(1, 1);
     title.text = request.title;
     title.fontName = font.name;
-    title.textColour = Truncated(TextToNumber(font.colour));
-    title.fontSize = Truncated(TextToNumber(font.size));
+    title.textColour = TruncatedInt(TextToNumber(font.colour));
+    title.fontSize = TruncatedInt(TextToNumber(font.size));
     title.alignment = 5;
     if (font.bold == u"1")
         grid.setBold(1, 1, 1, columns, true);
-    grid.setRowHeight(1, Truncated(3.0 * title.fontSize));
+    grid.setRowHeight(1, TruncatedInt(3.0 * title.fontSize));
 
     // Header and data rows.
     if (s == 1)
@@ -120,9 +114,9 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
             grid.cell(i + HeaderRow, j + s).text = row.cell(request.columns[j - 1]).toString();
     }
     const int headerSize = grid.cell(HeaderRow, 1).fontSize;
-    grid.setRowHeight(HeaderRow, Truncated(1.6 * headerSize));
+    grid.setRowHeight(HeaderRow, TruncatedInt(1.6 * headerSize));
     for (int i = 1; i <= rows; ++i)
-        grid.setRowHeight(i + HeaderRow, Truncated(1.5 * headerSize));
+        grid.setRowHeight(i + HeaderRow, TruncatedInt(1.5 * headerSize));
 
     if (!request.customColumns.isEmpty())
         FillComputedColumns(grid, request, rows);

@@ -6,16 +6,6 @@
 
 namespace vanteo {
 
-QColor ColourFromBgr(int colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-int BgrFromColour(const QColor &colour)
-{
-    return colour.red() | colour.green() << 8 | colour.blue() << 16;
-}
-
 ColourButton::ColourButton(QWidget *parent) : QPushButton(parent)
 {
     setAutoDefault(false);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QColor>
+#include "reports/ReportRequest.h"
+
 #include <QPushButton>
 
 namespace vanteo {
-
-// 0xBBGGRR (red in the low byte) and back.
-QColor ColourFromBgr(int colour);
-int BgrFromColour(const QColor &colour);
 
 // A colour picker: a button showing its colour that asks for another through the colour dialog.
 class ColourButton : public QPushButton

@@ -11,12 +11,12 @@ QString PrintDateLine(const QDate &date)
 
 int RowsPerPage(const QString &text)
 {
-    return text.isEmpty() ? 0 : int(TextToNumber(text));
+    return text.isEmpty() ? 0 : TruncatedInt(TextToNumber(text));
 }
 
 int BodyFontSize(const QString &text, double listPointSize)
 {
-    return text.isEmpty() ? int(listPointSize * ReportUnitsPerPoint) : int(TextToNumber(text));
+    return TruncatedInt(text.isEmpty() ? listPointSize * ReportUnitsPerPoint : TextToNumber(text));
 }
 
 TitleFont TitleFontOf(const QFont &font)

@@ -1,5 +1,7 @@
 #include "reports/ReportRenderer.h"
 
+#include "reports/ReportRequest.h"
+
 #include <QFont>
 #include <QHash>
 #include <QPageSize>
@@ -17,11 +19,6 @@ namespace {
 
 // Page numbers are written in this size, in a strip of 1.5 times it above or below the table.
 constexpr int PageNumberSize = 30;
-
-QColor ColourOf(int bgr)
-{
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
 
 Qt::Alignment AlignmentOf(int code)
 {
@@ -119,13 +116,13 @@ private:
     void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap)
     {
         if (cell.background != NoBackground)
-            m_painter.fillRect(rect, ColourOf(cell.background));
+            m_painter.fillRect(rect, ColourFromBgr(cell.background));
         if (cell.text.isEmpty())
             return;
         useFontOf(cell);
         if (cell.textColour != m_textColour) {
             m_textColour = cell.textColour;
-            m_painter.setPen(ColourOf(cell.textColour));
+            m_painter.setPen(ColourFromBgr(cell.textColour));
         }
         const double padding = 8 * m_unit;
         const QRectF inner = rect.adjusted(padding, 0, -padding, 0);

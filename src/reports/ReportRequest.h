@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,17 @@ struct ColourScheme
     int c2 = 0;
     int c3 = 0;
 };
+
+// 0xBBGGRR (red in the low byte) and back.
+inline QColor ColourFromBgr(int colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+inline int BgrFromColour(const QColor &colour)
+{
+    return colour.red() | colour.green() << 8 | colour.blue() << 16;
+}
 
 // Colours of the built-in palette.
 inline constexpr int PaletteHeaderColour = 222 | 223 << 8 | 206 << 16;

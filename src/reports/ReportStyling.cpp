@@ -2,8 +2,6 @@
 
 #include "data/Conversions.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace vanteo {
@@ -17,8 +15,7 @@ constexpr int FirstDataRow = 5;
 // 32 bits, saturating at the limits instead of overflowing.
 int AddTruncated(int sum, double value)
 {
-    const double total = std::trunc(double(sum) + (std::isfinite(value) ? value : 0.0));
-    return int(std::clamp(total, double(INT_MIN), double(INT_MAX)));
+    return TruncatedInt(double(sum) + (std::isfinite(value) ? value : 0.0));
 }
 
 void ApplyStatistics(ReportGrid &grid, const QStringList &names, int n, int r)

@@ -43,6 +43,8 @@ private slots:
     void textToNumber_data();
     void textToNumber();
     void textToNumberOutOfRange();
+    void truncatedInt_data();
+    void truncatedInt();
     void numberToText();
     void formatAmount_data();
     void formatAmount();
@@ -128,6 +130,25 @@ void TestConversions::textToNumberOutOfRange()
     // A long mantissa with a small negative exponent is still huge.
     QVERIFY(std::isinf(TextToNumber(QString(400, u'9') + u"e-5"_s)));
     QCOMPARE(TextToNumber(u"0."_s + QString(400, u'0') + u"1"_s), 0.0);
+}
+
+void TestConversions::truncatedInt_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("fraction") << 33.9 << 33;
+    QTest::newRow("negative toward zero") << -5.5 << -5;
+    QTest::newRow("above the limit") << 1e20 << std::numeric_limits<int>::max();
+    QTest::newRow("below the limit") << -1e20 << std::numeric_limits<int>::min();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << std::numeric_limits<int>::max();
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void TestConversions::truncatedInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(TruncatedInt(value), expected);
 }
 
 void TestConversions::numberToText()
