@@ -83,6 +83,13 @@ public:
         return rowY.back();
     }
 
+    // Someone else painted with the painter: its font and pen are no longer what was set here.
+    void forgetPainterState()
+    {
+        m_fontSet = false;
+        m_textColour = -1;
+    }
+
 private:
     QRectF cellRect(int firstColumn, int lastColumn, double top, double bottom) const
     {
@@ -188,7 +195,7 @@ private:
         }
         m_painter.setPen(m_rulePen);
         m_painter.drawLines(lines);
-        m_textColour = -1; // the pen changed
+        m_textColour = -1;
     }
 
     const ReportGrid &m_grid;
@@ -301,6 +308,7 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device)
             painter.setPen(Qt::black);
             painter.drawText(QRectF(0, stripTop, paintRect.width(), numberStrip), horizontal | Qt::AlignVCenter,
                              QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size()));
+            cells.forgetPainterState();
         }
     }
     painter.end();
