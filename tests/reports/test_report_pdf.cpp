@@ -65,6 +65,7 @@ private slots:
     void writesEveryRowOnceWithHeadersOnEveryPage();
     void refusesUnwritablePath();
     void previewSavesPdfAndGoesWhenClosed();
+    void previewsKeepTheirOwnReports();
 };
 
 void TestReportPdf::paginates_data()
@@ -187,6 +188,31 @@ void TestReportPdf::previewSavesPdfAndGoesWhenClosed()
 
     preview->close();
     QTRY_VERIFY(preview.isNull());
+}
+
+// A second report made while a preview is open gets a preview of its own; the first keeps
+// showing and printing its own report.
+void TestReportPdf::previewsKeepTheirOwnReports()
+{
+    ReportGrid first = ReportTemplate();
+    first.cell(1, 1).text = QStringLiteral("第一份");
+    ReportGrid second = ReportTemplate();
+    second.cell(1, 1).text = QStringLiteral("第二份");
+    QPointer<QPrintPreviewDialog> one = ShowReportPreview(first);
+    QPointer<QPrintPreviewDialog> two = ShowReportPreview(second);
+    QVERIFY(one && two && one != two);
+
+    QTemporaryDir dir;
+    Dialogs::Script dialogs;
+    dialogs.answerSaveFileName(dir.filePath(QStringLiteral("one.pdf")));
+    one->findChild<QAction *>(QStringLiteral("保存为PDF"))->trigger();
+    two->close();
+    QTRY_VERIFY(two.isNull());
+    QVERIFY(one && one->isVisible());
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVERIFY(PageText(dir.filePath(QStringLiteral("one.pdf")), 1).contains(QStringLiteral("第一份")));
+    one->close();
+    QTRY_VERIFY(one.isNull());
 }
 
 QTEST_MAIN(TestReportPdf)
