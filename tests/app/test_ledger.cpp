@@ -3,7 +3,7 @@
 #include "ledger/LedgerFiles.h"
 #include "ledger/RecordFile.h"
 #include "lists/ReportListView.h"
-#include "support/LoginDriver.h"
+#include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
@@ -53,7 +53,7 @@ QList<QVariantList> stored(const QString &path)
 }
 
 // A logged-in main window whose trainee fees come to `fees`, with types "学费" etc. set up.
-struct Session
+struct Session : test::MainWindowSession
 {
     explicit Session(int fees, const QList<QVariantList> &income = {}, const QList<QVariantList> &expense = {})
     {
@@ -66,18 +66,9 @@ struct Session
             writeEntries(run.filePath(QStringLiteral("财务收入.edb")), LedgerSide::Income(), income);
         if (!expense.isEmpty())
             writeEntries(run.filePath(QStringLiteral("财务支出.edb")), LedgerSide::Expense(), expense);
-        test::ScheduleLogin();
-        QVERIFY(window.start());
-        window.show();
+        QVERIFY(start());
     }
 
-    test::TestRunDirectory run;
-    MessageBox::Script script;
-    MainWindow window;
-
-    template <typename T>
-    T *child(const QString &name) { return window.findChild<T *>(name); }
-    QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     ReportListView *list(bool income) { return child<ReportListView>(income ? QStringLiteral("收入信息列表") : QStringLiteral("支出信息列表")); }
     QStringList column(bool income, int c)
     {

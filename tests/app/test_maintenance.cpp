@@ -6,7 +6,7 @@
 #include "ledger/RecordFile.h"
 #include "lists/ReportListView.h"
 #include "maintenance/DatabaseFiles.h"
-#include "support/LoginDriver.h"
+#include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -34,30 +34,23 @@ int traineeCount(const QString &path)
     return records.recordCount();
 }
 
-struct Session
+struct Session : test::MainWindowSession
 {
     Session()
     {
         test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
                            {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
                             test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))});
-        test::ScheduleLogin(0);
-        QVERIFY(window.start());
+        QVERIFY(start());
         QVERIFY(RecordFile::create(run.filePath(QStringLiteral("财务收入.edb")), LedgerSide::Income().entryFields));
         RecordFile income;
         QVERIFY(income.open(run.filePath(QStringLiteral("财务收入.edb"))));
         QVERIFY(income.appendRecord({QStringLiteral("其他"), 5.0f, QString(), QString()}));
     }
 
-    test::TestRunDirectory run;
-    MessageBox::Script messages;
     Dialogs::Script dialogs;
-    MainWindow window;
 
-    void trigger(const char *name) { window.findChild<QAction *>(QString::fromUtf8(name))->trigger(); }
     int listed() { return window.findChild<ReportListView *>(QStringLiteral("超级列表框1"))->model()->rowCount(); }
-    QString part(int index) { return window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index))->text(); }
-    QString lastMessage() { return messages.shown().isEmpty() ? QString() : messages.shown().last().text; }
     int incomeEntries()
     {
         RecordFile file;
@@ -139,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(s.lastMessage(), QStringLiteral("该文件名已经存在，请重新命名."));
         s.dialogs.answerText(QStringLiteral("../outside"));
         s.trigger("&1.新建数据库");
-        QCOMPARE(s.messages.shown().last().icon, MessageBox::Icon::Warning);
+        QCOMPARE(s.script.shown().last().icon, MessageBox::Icon::Warning);
         s.dialogs.cancel();
         s.trigger("&1.新建数据库");
         QCOMPARE(QDir(s.run.path()).entryList(QDir::Files), before);
@@ -151,7 +144,7 @@ private Q_SLOTS:
     {
         Session s;
         s.dialogs.answerText(QStringLiteral("2025届"));
-        s.messages.answer(Answer::No);
+        s.script.answer(Answer::No);
         s.trigger("&1.新建数据库");
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,下次登录的时候选择新的数据库登录. "));
         QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2025届.mdb"))));
@@ -164,7 +157,7 @@ private Q_SLOTS:
     {
         Session s;
         s.dialogs.answerText(QStringLiteral("2025届"));
-        s.messages.answer(Answer::Yes);
+        s.script.answer(Answer::Yes);
         s.trigger("&1.新建数据库");
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,已经切换到新的数据库. "));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2025届.mdb")));
@@ -177,7 +170,7 @@ private Q_SLOTS:
     void switchToTheCurrentFileThenCancel()
     {
         Session s;
-        s.messages.answer(Answer::Yes);
+        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QStringLiteral("a.mdb"));
         // The wait before reopening keeps the window working, with the busy picture up.
         bool busyShown = false;
@@ -189,13 +182,13 @@ private Q_SLOTS:
         QCOMPARE(s.incomeEntries(), 0);
         QCOMPARE(s.part(15), QStringLiteral("0"));
 
-        s.messages.answer(Answer::Yes);
+        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QString());
         s.trigger("&3.切换数据库");
         QCOMPARE(s.lastMessage(), QStringLiteral("没有选择切换数据库."));
-        QCOMPARE(s.messages.shown().last().title, QStringLiteral("请重新选择"));
+        QCOMPARE(s.script.shown().last().title, QStringLiteral("请重新选择"));
 
-        s.messages.answer(Answer::No);
+        s.script.answer(Answer::No);
         s.trigger("&3.切换数据库");
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
     }
@@ -205,11 +198,11 @@ private Q_SLOTS:
         Session s;
         QVERIFY(QFile::copy(qEnvironmentVariable("VANTEO_LEGACY_FIXTURES") + QStringLiteral("/intake-2019.mdb"),
                             s.run.filePath(QStringLiteral("2019.mdb"))));
-        s.messages.answer(Answer::Yes); // switch and empty the ledger
-        s.messages.answer(Answer::Yes); // convert the old register
+        s.script.answer(Answer::Yes); // switch and empty the ledger
+        s.script.answer(Answer::Yes); // convert the old register
         s.answerSwitchWindow(QStringLiteral("2019.mdb"));
         s.trigger("&3.切换数据库");
-        QCOMPARE(s.messages.shown().last().title, QStringLiteral("数据库格式转换"));
+        QCOMPARE(s.script.shown().last().title, QStringLiteral("数据库格式转换"));
         QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2019.mdb.jet-backup"))));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2019.mdb")));
         QCOMPARE(s.listed(), 300);
@@ -218,11 +211,11 @@ private Q_SLOTS:
     void clearAllData()
     {
         Session s;
-        s.messages.answer(Answer::No);
+        s.script.answer(Answer::No);
         s.trigger("&4.初始化数据");
         QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 2);
 
-        s.messages.answer(Answer::Yes);
+        s.script.answer(Answer::Yes);
         s.trigger("&4.初始化数据");
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
         QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 0);
@@ -230,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(s.incomeEntries(), 0);
 
         // With nothing listed it still succeeds and empties the ledger.
-        s.messages.answer(Answer::Yes);
+        s.script.answer(Answer::Yes);
         s.trigger("&4.初始化数据");
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
     }

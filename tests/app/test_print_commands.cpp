@@ -7,7 +7,7 @@
 #include "reports/BuildReport.h"
 #include "reports/PrintSetupWindow.h"
 #include "reports/RecordFormPrint.h"
-#include "support/LoginDriver.h"
+#include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -28,7 +28,7 @@ using namespace vanteo;
 
 namespace {
 
-struct Session
+struct Session : test::MainWindowSession
 {
     Session()
     {
@@ -36,9 +36,7 @@ struct Session
         for (const char *name : {"张三", "李四", "张五"})
             trainees.append(test::TraineeFields(QString::number(trainees.size() + 1), QString::fromUtf8(name)));
         test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
-        test::ScheduleLogin();
-        QVERIFY(window.start());
-        window.show();
+        QVERIFY(start());
     }
     ~Session()
     {
@@ -46,8 +44,6 @@ struct Session
             delete setup;
     }
 
-    template <typename T>
-    T *child(const char *name) { return window.findChild<T *>(QString::fromUtf8(name)); }
     void showPage(int page) { child<QTabWidget>("高级选择夹1")->setCurrentIndex(page); }
     PrintSetupWindow *setup() const
     {
@@ -62,10 +58,6 @@ struct Session
             titles.append(columns->item(i)->text());
         return titles;
     }
-
-    test::TestRunDirectory run;
-    MessageBox::Script messages;
-    MainWindow window;
 };
 
 } // namespace

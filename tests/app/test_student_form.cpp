@@ -5,7 +5,7 @@
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
-#include "support/LoginDriver.h"
+#include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
@@ -34,29 +34,21 @@ QStringList trainee(const QString &number, const QString &name, const QString &f
 }
 
 // A logged-in main window on a register holding the given trainees.
-struct Session
+struct Session : test::MainWindowSession
 {
     explicit Session(const QList<QStringList> &trainees)
     {
         test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
-        test::ScheduleLogin();
-        QVERIFY(window.start());
-        window.show();
+        QVERIFY(start());
     }
 
-    test::TestRunDirectory run;
-    MessageBox::Script script;
-    MainWindow window;
     StudentFormPage *form = window.formPage();
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
     QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
 
-    void trigger(const QString &action) { window.findChild<QAction *>(action)->trigger(); }
     void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }
     QPushButton *button(const QString &name) { return form->findChild<QPushButton *>(name); }
-    QString part(int index) { return window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QString cell(int row, int column) { return list->model()->index(row, column).data().toString(); }
-    QString lastMessage() { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
     QStringList stored(const QString &column)
     {
         DatabaseConnection connection;

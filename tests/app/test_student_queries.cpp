@@ -4,7 +4,7 @@
 #include "lists/ReportListView.h"
 #include "register/StudentListPage.h"
 #include "register/StudentQuery.h"
-#include "support/LoginDriver.h"
+#include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
@@ -32,25 +32,16 @@ QStringList trainee(const QString &number, const QString &name, const QString &c
     return fields;
 }
 
-struct Session
+struct Session : test::MainWindowSession
 {
     explicit Session(const QList<QStringList> &trainees)
     {
         test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
-        test::ScheduleLogin();
-        QVERIFY(window.start());
-        window.show();
+        QVERIFY(start());
     }
 
-    test::TestRunDirectory run;
-    MessageBox::Script script;
-    MainWindow window;
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
 
-    template <typename T>
-    T *child(const char *name) { return window.findChild<T *>(QString::fromUtf8(name)); }
-    void trigger(const char *action) { child<QAction>(action)->trigger(); }
-    QString part(int index) { return window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QStringList column(int c)
     {
         QStringList values;

@@ -1,0 +1,39 @@
+#pragma once
+
+// The main window on a fresh run directory with its message boxes scripted, and the lookups the
+// window tests share. For tests that link vanteo_app.
+
+#include "app/MainWindow.h"
+#include "support/LoginDriver.h"
+#include "support/TestRunDirectory.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace vanteo::test {
+
+struct MainWindowSession
+{
+    TestRunDirectory run;
+    MessageBox::Script script;
+    MainWindow window;
+
+    // Logs in as admin on the first register of the run directory and shows the window.
+    bool start()
+    {
+        ScheduleLogin();
+        if (!window.start())
+            return false;
+        window.show();
+        return true;
+    }
+
+    template <typename T>
+    T *child(const QString &name) { return window.findChild<T *>(name); }
+    void trigger(const QString &action) { child<QAction>(action)->trigger(); }
+    QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
+    QString lastMessage() const { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
+};
+
+} // namespace vanteo::test
