@@ -62,7 +62,11 @@ MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
         escape = QMessageBox::No;
     }
 
-    QMessageBox box(icons[int(icon)], title, text, standard, parent);
+    QMessageBox box(icons[int(icon)], title, QString(), standard, parent);
+    // Texts may come from outside (an update page, a column of a copied file): shown as typed,
+    // they can never become a link or a picture.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.setEscapeButton(escape);
     box.exec();
 

@@ -5,9 +5,12 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -119,6 +122,8 @@ private slots:
     // MessageBox, real window
     void realBoxAfterScript_data();
     void realBoxAfterScript();
+    void realBoxShowsPlainText_data();
+    void realBoxShowsPlainText();
 
     // Dialogs, scripted
     void dialogsAnsweredAndRecorded();
@@ -351,6 +356,53 @@ void TestSeams::realBoxAfterScript()
                        .arg(int(icons[icon]))
                        .arg(int(standard[buttons])));
     QCOMPARE(answer, expected);
+}
+
+void TestSeams::realBoxShowsPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("file link") << QStringLiteral("新版本 <a href=\"file:///etc/passwd\">x</a>");
+    QTest::newRow("picture and markup") << QStringLiteral("<b>字段</b><img src=\"file:///etc/passwd\">");
+}
+
+// Texts from outside (an update page, a column name of a copied file) must never turn into
+// links or pictures: every box shows its text as typed.
+void TestSeams::realBoxShowsPlainText()
+{
+    QFETCH(QString, text);
+    m_strayWindows.reset();
+
+    bool labelFound = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shownText;
+    QStringList anchors;
+    ModalWatcher watcher([&](QWidget *w) {
+        if (auto *label = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            labelFound = true;
+            format = label->textFormat();
+            shownText = label->text();
+            // A label that took the text as rich text keeps it in a document of its own.
+            for (const QTextDocument *document : label->findChildren<QTextDocument *>()) {
+                for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                    for (auto it = block.begin(); !it.atEnd(); ++it) {
+                        if (it.fragment().charFormat().isAnchor())
+                            anchors.append(it.fragment().charFormat().anchorHref());
+                        if (it.fragment().charFormat().isImageFormat())
+                            anchors.append(it.fragment().charFormat().toImageFormat().name());
+                    }
+                }
+            }
+        }
+        w->close();
+    });
+
+    QCOMPARE(MessageBox::show(nullptr, text, QStringLiteral("信息："), Icon::Warning), Answer::Ok);
+    QCOMPARE(watcher.seen(), 1);
+    QVERIFY(labelFound);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shownText, text);
+    QCOMPARE(anchors, QStringList());
 }
 
 void TestSeams::dialogsAnsweredAndRecorded()
