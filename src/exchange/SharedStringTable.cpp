@@ -41,6 +41,20 @@ private:
     qsizetype m_start = 0;
 };
 
+// True when the UTF-16 units at index and index + 1 make one character.
+bool isPairAt(const QString &text, qsizetype index)
+{
+    return index + 1 < text.size() && text.at(index).isHighSurrogate() && text.at(index + 1).isLowSurrogate();
+}
+
+// How many UTF-16 units the character at index takes: 0 past the end, 2 for a surrogate pair.
+int unitsOfCharacterAt(const QString &text, qsizetype index)
+{
+    if (index >= text.size())
+        return 0;
+    return isPairAt(text, index) ? 2 : 1;
+}
+
 void appendChars(QByteArray &out, const QString &text, int from, int count, bool compressed)
 {
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16()) + from;
@@ -88,7 +102,7 @@ QByteArray SharedStringTable::records(quint32 streamOffset)
         const int charSize = compressed ? 1 : 2;
         // A string's header (length and flags) is never split, and it brings at least its
         // first character along.
-        if (records.room() < 3 + (text.isEmpty() ? 0 : charSize)) {
+        if (records.room() < 3 + unitsOfCharacterAt(text, 0) * charSize) {
             records.end();
             records.start(RecContinue);
         }
@@ -101,8 +115,11 @@ QByteArray SharedStringTable::records(quint32 streamOffset)
         le::put8(out, compressed ? 0x00 : 0x01);
         int done = 0;
         for (;;) {
-            // A UTF-16 character is never split between records.
-            const int count = std::min<int>(records.room() / charSize, int(text.size()) - done);
+            // A character is never split between records, a surrogate pair included: readers
+            // decode each record's piece on its own.
+            int count = std::min<int>(records.room() / charSize, int(text.size()) - done);
+            if (count > 0 && done + count < text.size() && isPairAt(text, done + count - 1))
+                --count;
             appendChars(out, text, done, count, compressed);
             done += count;
             if (done == text.size())

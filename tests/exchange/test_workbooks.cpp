@@ -273,6 +273,8 @@ private slots:
     void xlsxHoldsTheList();
     void sharedStringsSplitAtRecordLimits_data();
     void sharedStringsSplitAtRecordLimits();
+    void charactersBeyondTheBmpAreNeverSplit_data();
+    void charactersBeyondTheBmpAreNeverSplit();
     void longTextsSpanManyRecords();
     void longListLosesNothing_data();
     void longListLosesNothing();
@@ -374,6 +376,52 @@ void TestWorkbooks::sharedStringsSplitAtRecordLimits()
     QVERIFY2(writeXlsFile(table, file, &error), qPrintable(error));
 
     verifySheets(readXls(file), table, XlsMaxRowsPerSheet, Grid::Exact);
+}
+
+// A character beyond the BMP is two UTF-16 units that must stay in one record: readers refuse
+// the whole workbook when a record ends between them. The first text is made to end
+// 0 to 12 bytes before the first record's limit, so the record ends in the next string's
+// header, before its first character, and between and inside each of its pairs. The names
+// after it meet the later limits wherever they fall, as a real list would.
+void TestWorkbooks::charactersBeyondTheBmpAreNeverSplit_data()
+{
+    QTest::addColumn<int>("firstLength");
+    QTest::addColumn<QString>("lead");
+    // SST data: 8 bytes of counts, the title "T" (3 + 1), then the first text's 3-byte header.
+    const int before = 8 + 4 + 3;
+    for (int gap = 0; gap <= 12; ++gap) {
+        QTest::addRow("pairs from the start, %d bytes left", gap) << (8224 - before - gap) << QString();
+        QTest::addRow("one BMP character first, %d bytes left", gap) << (8224 - before - gap) << QStringLiteral("张");
+    }
+}
+
+void TestWorkbooks::charactersBeyondTheBmpAreNeverSplit()
+{
+    QFETCH(int, firstLength);
+    QFETCH(QString, lead);
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString rarest = QStringLiteral("\U00020BB7");  // a CJK character beyond the BMP
+    Rows rows{{QString(firstLength, QLatin1Char('a'))},
+              {lead + (emoji + rarest).repeated(50) + QStringLiteral("尾")},
+              {QStringLiteral("after the pairs")}};
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("学员%1").arg(i);
+        rows << QStringList{i % 2 ? name + emoji : emoji.repeated(1 + i % 3) + name};
+    }
+    const SheetTable table = tableOf({QStringLiteral("T")}, rows);
+    const QString file = path(QStringLiteral("pairs.xls"));
+    QString error;
+    QVERIFY2(writeXlsFile(table, file, &error), qPrintable(error));
+
+    verifySheets(readXls(file), table, XlsMaxRowsPerSheet, Grid::Exact);
+    // libfreexl joins the pieces before decoding them; xlrd, like other readers, decodes each
+    // record's piece on its own and refuses the workbook when a pair is cut.
+    if (!haveXlrd())
+        QSKIP("needs Debian's python3-xlrd");
+    QString complaints;
+    const QList<Sheet> sheets = readXlsWithXlrd(file, &complaints);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.right(300)));
+    verifySheets(sheets, table, XlsMaxRowsPerSheet);
 }
 
 // Texts up to Excel's 32,767 characters span up to eight records, each continuation starting
