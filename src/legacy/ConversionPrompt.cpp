@@ -5,8 +5,7 @@
 #include "ui/MessageBox.h"
 
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
+#include <QProgressDialog>
 
 namespace vanteo {
 
@@ -31,10 +30,32 @@ bool OfferLegacyConversion(QWidget *parent, const QString &path)
         title, MessageBox::Icon::Information, MessageBox::Buttons::YesNo);
     if (answer != MessageBox::Answer::Yes)
         return false;
+    // The windows keep working while the old file is read; the operator sees the rows come in and
+    // can stop, which leaves everything as it was.
+    QProgressDialog progress(parent);
+    progress.setObjectName(QStringLiteral("转换进度"));
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setCancelButtonText(QStringLiteral("取消"));
+    progress.setRange(0, 0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+    const auto showRows = [&](qint64 rows) {
+        progress.setLabelText(QStringLiteral("正在读取「%1」……\n已读取 %2 行").arg(name).arg(rows));
+    };
+    showRows(0);
+    JetReadControl control;
+    QObject::connect(&progress, &QProgressDialog::canceled, &control, &JetReadControl::cancel);
+    QObject::connect(&control, &JetReadControl::rowsRead, &progress, showRows);
+    progress.show();
+    JetReadOptions options;
+    options.control = &control;
     QString error;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool converted = ConvertInPlace(path, &error);
-    QGuiApplication::restoreOverrideCursor();
+    const bool converted = ConvertInPlace(path, &error, nullptr, options);
+    progress.hide();
+    if (!converted && control.isCancelled())
+        return false;
     if (!converted) {
         MessageBox::show(parent, QStringLiteral("「%1」转换失败：%2\n\n原文件没有任何改动。").arg(name, error), title,
                          MessageBox::Icon::Warning);

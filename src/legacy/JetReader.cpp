@@ -1,472 +1,179 @@
-// glib must come before mdbtools.h, which includes it inside extern "C".
-#include <glib.h>
-#include <mdbtools.h>
-
 #include "legacy/JetReader.h"
 
-#include "legacy/JetFile.h"
+#include "legacy/JetReadProtocol.h"
 
-#include <QDataStream>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QHash>
-#include <QIODevice>
-#include <QtEndian>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <vector>
 
 namespace vanteo {
 
+void JetReadControl::cancel()
+{
+    m_cancelled = true;
+    Q_EMIT cancelRequested();
+}
+
+QString JetReaderProgram()
+{
+    const QString named = qEnvironmentVariable("VANTEO_JET_READER");
+    if (!named.isEmpty())
+        return named;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vanteo-jet-reader"));
+}
+
 namespace {
-
-// Row offsets on a data page carry two flags above the offset itself. libmdb 1.0's own row loop
-// (mdb_fetch_row) takes them the wrong way round, bringing deleted trainees back, so the rows
-// are walked here and libmdb only splits each row into its fields.
-constexpr int RowDeleted = 0x8000; // deleted, or the new home of a moved row (reached from its pointer)
-constexpr int RowMoved = 0x4000;   // the row lives elsewhere; here is only a pointer to it
-constexpr int RowOffsetMask = 0x1fff;
-// A moved row that moved again is followed this far and no further, so a cycle cannot hang us.
-constexpr int MaxMoves = 4;
-// The table definition keeps the last AutoNumber value here (Jet 4).
-constexpr int LastAutoNumberOffset = 20;
-
-constexpr quint32 ResultMagic = 0x56544a52; // "VTJR"
 
 QString damaged(const QString &detail)
 {
     return QStringLiteral("文件已损坏，无法完整读取（%1）。").arg(detail);
 }
 
-struct ReadResult
-{
-    bool ok = false;
-    QString error;
-    QList<JetTable> tables;
-};
+// How a reading ended, when the reader's own last word does not say it.
+enum class Stop { None, Cancelled, TimedOut, TooMuchOutput, Nonsense };
 
-struct MdbCloser
-{
-    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
-};
-struct TableFreer
-{
-    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
-};
-
-qint32 int32At(const unsigned char *page, int offset)
-{
-    return qFromLittleEndian<qint32>(page + offset);
-}
-
-quint16 uint16At(const unsigned char *page, int offset)
-{
-    return qFromLittleEndian<quint16>(page + offset);
-}
-
-class TableReader
+// One run of the reader program.
+class ReaderRun
 {
 public:
-    TableReader(MdbHandle *mdb, MdbCatalogEntry *entry, const JetTableSpec &layout, qint64 filePages)
-        : m_mdb(mdb), m_entry(entry), m_spec(layout), m_filePages(filePages)
+    ReaderRun(const QList<JetTableSpec> &specs, const JetReadOptions &options, qint64 fileSize)
+        : m_parser(specs), m_options(options), m_outputLimit(options.outputLimit(fileSize))
     {
     }
 
-    bool read(JetTable *out, QString *error)
+    // Runs the reader on path until it ends; false with error when it could not be started.
+    bool run(const QString &path, const QByteArray &request, QString *error)
     {
-        out->name = m_spec.name;
-        std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(m_entry));
-        if (!table)
-            return fail(error, damaged(QStringLiteral("表「%1」的定义读不出").arg(m_spec.name)));
-        m_table = table.get();
-        if (!mdb_read_columns(m_table) || m_table->num_cols == 0 || m_table->num_cols > MDB_MAX_COLS)
-            return fail(error, damaged(QStringLiteral("表「%1」的列读不出").arg(m_spec.name)));
-        if (!mapColumns(error))
+        const QString program = JetReaderProgram();
+        if (!QFileInfo(program).isExecutable()) {
+            *error = QStringLiteral("找不到读取旧版数据库的程序「%1」，请重新安装本程序。").arg(QDir::toNativeSeparators(program));
             return false;
-        out->lastAutoNumber = lastAutoNumber();
+        }
+        m_process.setProgram(program);
+        m_process.setArguments({QFileInfo(path).absoluteFilePath()});
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        // Set between fork and exec, so the limits hold from the reader's first instruction on.
+        // Only system calls here: nothing else is safe in that place.
+        const rlim_t memory = rlim_t(m_options.memoryLimit);
+        const rlim_t cpuSeconds = rlim_t(m_options.timeoutMs / 1000 + 10);
+        m_process.setChildProcessModifier([memory, cpuSeconds] {
+            const rlimit space{memory, memory};
+            ::setrlimit(RLIMIT_AS, &space);
+            const rlimit cpu{cpuSeconds, cpuSeconds + 10};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+            const rlimit core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &core);
+            // Should the program end first, the kernel ends the reader.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
 
-        m_fields.resize(m_table->num_cols);
-        mdb_rewind_table(m_table);
-        qint64 pages = 0;
-        while (mdb_read_next_dpg(m_table) > 0) {
-            if (++pages > m_filePages)
-                return fail(error, damaged(QStringLiteral("表「%1」的数据页链有环").arg(m_spec.name)));
-            if (!readPage(&out->rows, error))
-                return false;
+        QEventLoop loop;
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [this] { receive(); });
+        QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [this] { stop(Stop::TimedOut); });
+        if (m_options.control) {
+            QObject::connect(m_options.control, &JetReadControl::cancelRequested, &loop, [this] { stop(Stop::Cancelled); });
+            if (m_options.control->isCancelled())
+                return true;
         }
-        if (out->rows.size() != qsizetype(m_table->num_rows)) {
-            return fail(error, damaged(QStringLiteral("表「%1」应有 %2 行，实际读到 %3 行")
-                                           .arg(m_spec.name)
-                                           .arg(m_table->num_rows)
-                                           .arg(out->rows.size())));
+
+        m_process.start();
+        if (!m_process.waitForStarted()) {
+            *error = QStringLiteral("无法启动读取旧版数据库的程序「%1」（%2）。")
+                         .arg(QDir::toNativeSeparators(program), m_process.errorString());
+            return false;
         }
+        m_process.write(request);
+        m_process.closeWriteChannel();
+        deadline.start(m_options.timeoutMs);
+        if (m_process.state() != QProcess::NotRunning)
+            loop.exec();
+        receive(); // what was left in the pipe when the reader ended
         return true;
     }
+
+    Stop stopped() const
+    {
+        if (m_options.control && m_options.control->isCancelled())
+            return Stop::Cancelled;
+        return m_stop;
+    }
+    const JetFrameParser &parser() const { return m_parser; }
+    JetFrameParser &parser() { return m_parser; }
+    bool endedNormally() const { return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0; }
 
 private:
-    static bool fail(QString *error, const QString &text)
+    void receive()
     {
-        *error = text;
-        return false;
+        const QByteArray bytes = m_process.readAllStandardOutput();
+        if (m_stop != Stop::None || bytes.isEmpty())
+            return;
+        m_received += bytes.size();
+        if (m_received > m_outputLimit)
+            return stop(Stop::TooMuchOutput);
+        const qint64 before = m_parser.rowCount();
+        if (m_parser.feed(bytes) == JetFrameParser::State::Broken)
+            return stop(Stop::Nonsense);
+        if (m_options.control && m_parser.rowCount() != before)
+            Q_EMIT m_options.control->rowsRead(m_parser.rowCount());
     }
 
-    bool mapColumns(QString *error)
+    void stop(Stop why)
     {
-        QHash<QString, int> byName;
-        for (unsigned int i = 0; i < m_table->num_cols; ++i) {
-            const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, i));
-            const QString name = QString::fromUtf8(column->name);
-            const bool known = std::any_of(m_spec.columns.begin(), m_spec.columns.end(),
-                                           [&](const JetColumnSpec &layout) { return layout.name == name; });
-            // Dropping a column would lose what the school kept in it; better to stop and say so.
-            if (!known) {
-                return fail(error, QStringLiteral("表「%1」有本程序不认识的列「%2」，转换会丢失其中的内容，所以没有转换。")
-                                       .arg(m_spec.name, name));
-            }
-            byName.insert(name, int(i));
-        }
-        for (const JetColumnSpec &layout : m_spec.columns) {
-            const int index = byName.value(layout.name, -1);
-            if (index < 0) {
-                return fail(error, QStringLiteral("表「%1」缺少列「%2」，不是旧版程序的数据库。").arg(m_spec.name, layout.name));
-            }
-            const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, index));
-            const int wanted = layout.type == JetColumnSpec::Type::Text ? MDB_TEXT : MDB_LONGINT;
-            if (column->col_type != wanted) {
-                return fail(error, QStringLiteral("表「%1」的列「%2」类型不对，不是旧版程序的数据库。").arg(m_spec.name, layout.name));
-            }
-            m_columns.push_back(index);
-        }
-        return true;
+        if (m_stop == Stop::None)
+            m_stop = why;
+        m_process.kill();
     }
 
-    qint64 lastAutoNumber()
-    {
-        if (mdb_read_pg(m_mdb, m_entry->table_pg) != m_mdb->fmt->pg_size || m_mdb->pg_buf[0] != MDB_PAGE_TABLE)
-            return -1;
-        const qint32 value = int32At(m_mdb->pg_buf, LastAutoNumberOffset);
-        return value >= 0 ? value : -1;
-    }
-
-    bool isOwnDataPage(const unsigned char *page) const
-    {
-        return page[0] == MDB_PAGE_DATA && quint32(int32At(page, 4)) == quint32(m_entry->table_pg);
-    }
-
-    bool readPage(QList<QVariantList> *rows, QString *error)
-    {
-        const int rowCountOffset = m_mdb->fmt->row_count_offset;
-        const int count = uint16At(m_mdb->pg_buf, rowCountOffset);
-        if (rowCountOffset + 2 + count * 2 > m_mdb->fmt->pg_size)
-            return fail(error, damaged(QStringLiteral("表「%1」的数据页 %2 行数不对").arg(m_spec.name).arg(m_table->cur_phys_pg)));
-        for (int row = 0; row < count; ++row) {
-            const int flags = uint16At(m_mdb->pg_buf, rowCountOffset + 2 + row * 2);
-            if (flags & RowDeleted)
-                continue;
-            QVariantList values;
-            if (!readRow(row, 0, &values, error))
-                return false;
-            rows->append(values);
-        }
-        return true;
-    }
-
-    // Reads row number row of the page in pg_buf; a moved row is followed to where it lives.
-    bool readRow(int row, int moves, QVariantList *values, QString *error)
-    {
-        int start = 0;
-        size_t size = 0;
-        if (mdb_find_row(m_mdb, row, &start, &size) != 0 || size == 0)
-            return fail(error, damaged(QStringLiteral("表「%1」的第 %2 页有读不出的行").arg(m_spec.name).arg(m_mdb->cur_pg)));
-        if (!(start & RowMoved))
-            return crackRow(start & RowOffsetMask, size, values, error);
-
-        if (size < 4 || moves >= MaxMoves)
-            return fail(error, damaged(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
-        const qint32 pointer = int32At(m_mdb->pg_buf, start & RowOffsetMask);
-        const unsigned long page = quint32(pointer) >> 8;
-        const int target = pointer & 0xff;
-        // The row's new page is read past libmdb's page cache, and the current page is put back
-        // afterwards for the rows after this one.
-        if (mdb_read_alt_pg(m_mdb, page) != m_mdb->fmt->pg_size || !isOwnDataPage(m_mdb->alt_pg_buf))
-            return fail(error, damaged(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
-        std::array<unsigned char, MDB_PGSIZE> current;
-        std::copy_n(m_mdb->pg_buf, current.size(), current.begin());
-        std::copy_n(m_mdb->alt_pg_buf, current.size(), m_mdb->pg_buf);
-        const bool read = readRow(target, moves + 1, values, error);
-        std::copy_n(current.begin(), current.size(), m_mdb->pg_buf);
-        return read;
-    }
-
-    bool crackRow(int start, size_t size, QVariantList *values, QString *error)
-    {
-        if (mdb_crack_row(m_table, start, size, m_fields.data()) < 0)
-            return fail(error, damaged(QStringLiteral("表「%1」有读不出的行").arg(m_spec.name)));
-        values->reserve(m_columns.size());
-        for (size_t k = 0; k < m_columns.size(); ++k) {
-            const MdbField &field = m_fields[m_columns[k]];
-            if (field.is_null) {
-                values->append(QVariant());
-                continue;
-            }
-            if (field.siz < 0 || field.start < start || size_t(field.start) + size_t(field.siz) > size_t(start) + size)
-                return fail(error, damaged(QStringLiteral("表「%1」有越界的值").arg(m_spec.name)));
-            const auto *bytes = m_mdb->pg_buf + field.start;
-            if (m_spec.columns[k].type == JetColumnSpec::Type::Long) {
-                if (field.siz != 4)
-                    return fail(error, damaged(QStringLiteral("表「%1」有长度不对的数值").arg(m_spec.name)));
-                values->append(qint64(int32At(bytes, 0)));
-                continue;
-            }
-            bool ok = false;
-            const QString text = DecodeJet4Text(QByteArrayView(bytes, field.siz), &ok);
-            if (!ok)
-                return fail(error, damaged(QStringLiteral("表「%1」有编码不对的文字").arg(m_spec.name)));
-            values->append(text);
-        }
-        return true;
-    }
-
-    MdbHandle *m_mdb;
-    MdbCatalogEntry *m_entry;
-    const JetTableSpec &m_spec;
-    qint64 m_filePages;
-    MdbTableDef *m_table = nullptr;
-    std::vector<int> m_columns; // libmdb column index of each layout column
-    std::vector<MdbField> m_fields;
+    QProcess m_process;
+    JetFrameParser m_parser;
+    const JetReadOptions &m_options;
+    const qint64 m_outputLimit;
+    qint64 m_received = 0;
+    Stop m_stop = Stop::None;
 };
-
-ReadResult readInThisProcess(const QByteArray &nativePath, const QList<JetTableSpec> &specs)
-{
-    ReadResult result;
-    struct stat info = {};
-    if (::stat(nativePath.constData(), &info) != 0) {
-        result.error = QStringLiteral("无法读取这个文件。");
-        return result;
-    }
-    const qint64 filePages = qint64(info.st_size) / JetFile::PageSize;
-    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(nativePath.constData(), MDB_NOFLAGS));
-    if (!mdb) {
-        result.error = damaged(QStringLiteral("打不开数据库"));
-        return result;
-    }
-    if (mdb->f->jet_version != MDB_VER_JET4 || mdb->fmt->pg_size != JetFile::PageSize) {
-        result.error = QStringLiteral("不是 Access 2000（Jet 4）格式的数据库。");
-        return result;
-    }
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE) || !mdb->catalog) {
-        result.error = damaged(QStringLiteral("表目录读不出"));
-        return result;
-    }
-    for (const JetTableSpec &layout : specs) {
-        MdbCatalogEntry *entry = nullptr;
-        for (guint i = 0; i < mdb->catalog->len; ++i) {
-            auto *candidate = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-            if (candidate->object_type == MDB_TABLE && QString::fromUtf8(candidate->object_name) == layout.name) {
-                entry = candidate;
-                break;
-            }
-        }
-        if (!entry) {
-            result.error = QStringLiteral("数据库里没有表「%1」，不是旧版程序的数据库，或者已损坏。").arg(layout.name);
-            return result;
-        }
-        JetTable table;
-        if (!TableReader(mdb.get(), entry, layout, filePages).read(&table, &result.error))
-            return result;
-        result.tables.append(table);
-    }
-    result.ok = true;
-    return result;
-}
-
-// Between the reading process and this one: the tables in a fixed layout that the receiving side
-// checks as it goes.
-enum class Cell : quint8 { Null, Text, Integer };
-
-QByteArray serialize(const ReadResult &result)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << ResultMagic << result.ok << result.error << qint32(result.tables.size());
-    for (const JetTable &table : result.tables) {
-        out << table.name << table.lastAutoNumber << qint32(table.rows.size());
-        for (const QVariantList &row : table.rows) {
-            out << qint32(row.size());
-            for (const QVariant &value : row) {
-                if (!value.isValid()) {
-                    out << quint8(Cell::Null);
-                } else if (value.typeId() == QMetaType::QString) {
-                    out << quint8(Cell::Text) << value.toString();
-                } else {
-                    out << quint8(Cell::Integer) << value.toLongLong();
-                }
-            }
-        }
-    }
-    return bytes;
-}
-
-bool deserialize(const QByteArray &bytes, const QList<JetTableSpec> &specs, ReadResult *result)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    qint32 tableCount = 0;
-    in >> magic >> result->ok >> result->error >> tableCount;
-    if (in.status() != QDataStream::Ok || magic != ResultMagic)
-        return false;
-    if (!result->ok)
-        return true;
-    if (tableCount != specs.size())
-        return false;
-    for (const JetTableSpec &layout : specs) {
-        JetTable table;
-        qint32 rowCount = 0;
-        in >> table.name >> table.lastAutoNumber >> rowCount;
-        if (in.status() != QDataStream::Ok || table.name != layout.name || rowCount < 0)
-            return false;
-        for (qint32 r = 0; r < rowCount; ++r) {
-            qint32 width = 0;
-            in >> width;
-            if (in.status() != QDataStream::Ok || width != layout.columns.size())
-                return false;
-            QVariantList row;
-            row.reserve(width);
-            for (qint32 c = 0; c < width; ++c) {
-                quint8 kind = 0;
-                in >> kind;
-                if (kind == quint8(Cell::Null)) {
-                    row.append(QVariant());
-                } else if (kind == quint8(Cell::Text)) {
-                    QString text;
-                    in >> text;
-                    // A stored empty text must stay apart from NULL all the way into the new file.
-                    if (text.isNull())
-                        text = QString::fromLatin1("");
-                    row.append(text);
-                } else if (kind == quint8(Cell::Integer)) {
-                    qint64 value = 0;
-                    in >> value;
-                    row.append(value);
-                } else {
-                    return false;
-                }
-            }
-            if (in.status() != QDataStream::Ok)
-                return false;
-            table.rows.append(row);
-        }
-        result->tables.append(table);
-    }
-    return in.status() == QDataStream::Ok && in.atEnd();
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
-[[noreturn]] void runReader(int fd, const QByteArray &nativePath, const QList<JetTableSpec> &specs, int timeoutMs)
-{
-    // libmdb reports what it does not like on stdout and stderr; the operator gets our message.
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-    }
-    ::signal(SIGPIPE, SIG_IGN);
-    // Should the program end first, or the reader spin, the kernel ends the reader.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const rlimit cpu{rlim_t(timeoutMs / 1000 + 10), rlim_t(timeoutMs / 1000 + 20)};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    const bool sent = writeAll(fd, serialize(readInThisProcess(nativePath, specs)));
-    ::_exit(sent ? 0 : 1);
-}
 
 } // namespace
 
 bool ReadJetTables(const QString &path, const QList<JetTableSpec> &specs, QList<JetTable> *tables, QString *error,
-                   int timeoutMs)
+                   const JetReadOptions &options)
 {
     const auto failWith = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    const QByteArray nativePath = QFile::encodeName(path);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return failWith(QStringLiteral("无法开始读取（系统资源不足）。"));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return failWith(QStringLiteral("无法开始读取（系统资源不足）。"));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        runReader(fds[1], nativePath, specs, timeoutMs);
-    }
-    ::close(fds[1]);
-
-    QByteArray received;
-    bool timedOut = false;
-    const QDeadlineTimer deadline(timeoutMs);
-    char buffer[65536];
-    for (;;) {
-        pollfd poller{fds[0], POLLIN, 0};
-        const int ready = ::poll(&poller, 1, int(qMax<qint64>(0, deadline.remainingTime())));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = ready == 0;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        received.append(buffer, n);
-    }
-    ::close(fds[0]);
-    if (timedOut)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-
-    if (timedOut)
+    ReaderRun reader(specs, options, QFileInfo(path).size());
+    QString failure;
+    if (!reader.run(path, EncodeJetRequest(specs), &failure))
+        return failWith(failure);
+    switch (reader.stopped()) {
+    case Stop::Cancelled:
+        return failWith(QStringLiteral("转换已取消。"));
+    case Stop::TimedOut:
         return failWith(damaged(QStringLiteral("读取超时")));
-    ReadResult result;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !deserialize(received, specs, &result))
+    case Stop::TooMuchOutput:
+        return failWith(damaged(QStringLiteral("读出的数据远远超过文件本身的大小")));
+    case Stop::Nonsense:
         return failWith(damaged(QStringLiteral("读取时出错")));
-    if (!result.ok)
-        return failWith(result.error);
-    *tables = result.tables;
+    case Stop::None:
+        break;
+    }
+    const JetFrameParser &answer = reader.parser();
+    if (!reader.endedNormally() || answer.state() != JetFrameParser::State::Finished)
+        return failWith(damaged(QStringLiteral("读取时出错")));
+    if (!answer.ok())
+        return failWith(answer.error());
+    *tables = reader.parser().takeTables();
     return true;
 }
 

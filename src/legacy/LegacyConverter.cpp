@@ -132,12 +132,12 @@ class Converter
 {
 public:
     // Reads the old file and builds the new register beside target under a temporary name.
-    bool build(const QString &jetPath, const QString &target, QString *error)
+    bool build(const QString &jetPath, const QString &target, QString *error, const JetReadOptions &options)
     {
         const JetFile header = JetFile::inspect(jetPath);
         if (const QString problem = header.problem(); !problem.isEmpty())
             return fail(error, problem);
-        if (!ReadJetTables(jetPath, readerSpecs(), &m_tables, error))
+        if (!ReadJetTables(jetPath, readerSpecs(), &m_tables, error, options))
             return false;
         if (!checkValues(error))
             return false;
@@ -336,7 +336,8 @@ QString LegacyBackupPath(const QString &path)
     }
 }
 
-bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QString *error, LegacyConversion *report)
+bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QString *error, LegacyConversion *report,
+                           const JetReadOptions &options)
 {
     return guarded(error, [&] {
         if (QFileInfo::exists(targetPath) || QFileInfo(targetPath).isSymLink()) {
@@ -345,7 +346,7 @@ bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QS
             return false;
         }
         Converter converter;
-        if (!converter.build(jetPath, targetPath, error))
+        if (!converter.build(jetPath, targetPath, error, options))
             return false;
         // rename refuses to replace a file that appeared meanwhile.
         if (!QFile::rename(converter.builtPath(), targetPath)) {
@@ -363,11 +364,11 @@ bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QS
     });
 }
 
-bool ConvertInPlace(const QString &path, QString *error, LegacyConversion *report)
+bool ConvertInPlace(const QString &path, QString *error, LegacyConversion *report, const JetReadOptions &options)
 {
     return guarded(error, [&] {
         Converter converter;
-        if (!converter.build(path, path, error))
+        if (!converter.build(path, path, error, options))
             return false;
 
         // The backup is a second name for the original file, so the original is not copied and

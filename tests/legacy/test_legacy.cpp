@@ -2,6 +2,7 @@
 // header verdicts, the converter on the shared fixtures, the login window's offer and the
 // command-line tool.
 #include "JetFixtures.h"
+#include "LegacyTestFiles.h"
 
 #include "accounts/LoginWindow.h"
 #include "accounts/PasswordDigest.h"
@@ -19,7 +20,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -38,30 +38,6 @@ namespace {
 
 const QString Trainees = QStringLiteral("学员管理");
 const QString ConversionTitle = QStringLiteral("数据库格式转换");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(path));
-}
-
-// Every file under a directory, hidden ones included, with its bytes.
-QMap<QString, QByteArray> snapshot(const QString &dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path, readFile(path));
-    }
-    return files;
-}
 
 QString convertedName(const QString &dir)
 {
@@ -415,7 +391,9 @@ private Q_SLOTS:
         QString error;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!ReadJetTables(path, specs, &tables, &error, 1500));
+        JetReadOptions options;
+        options.timeoutMs = 1500;
+        QVERIFY(!ReadJetTables(path, specs, &tables, &error, options));
         QVERIFY2(timer.elapsed() < 10000, "the reader was not given up in time");
         QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
         QVERIFY(tables.isEmpty());

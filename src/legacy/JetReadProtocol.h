@@ -1,0 +1,75 @@
+#pragma once
+
+#include "legacy/JetTables.h"
+
+#include <QByteArray>
+#include <QDataStream>
+
+class QIODevice;
+
+namespace vanteo {
+
+// What the program and its reader (vanteo-jet-reader) say to each other. The program writes the
+// layouts it wants on the reader's stdin; the reader answers on its stdout with a stream of
+// frames, one per table and one per row as it reads them, and a last one that says whether the
+// whole file was read. The program counts rows as they arrive, and trusts nothing it receives:
+// the reader parses a file from outside.
+
+// The layouts, as the reader's stdin carries them.
+QByteArray EncodeJetRequest(const QList<JetTableSpec> &specs);
+// False for anything that is not a request of ours.
+bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableSpec> *specs);
+
+// The reader's side: frames onto a device (its stdout).
+class JetFrameWriter
+{
+public:
+    explicit JetFrameWriter(QIODevice *device);
+
+    void beginTable(const QString &name, qint64 lastAutoNumber);
+    void row(const QVariantList &values);
+    // The last frame; true when everything was written.
+    bool finish(bool ok, const QString &error);
+
+private:
+    QDataStream m_out;
+};
+
+// The program's side: takes the reader's output in pieces of any size, checks each frame against
+// the layouts asked for, and keeps the rows. A text's length is checked against what has arrived
+// before anything is allocated for it.
+class JetFrameParser
+{
+public:
+    enum class State {
+        Reading,  // waiting for more
+        Finished, // the last frame arrived; ok() and error() say how the reading went
+        Broken    // output that no reader of ours writes
+    };
+
+    explicit JetFrameParser(const QList<JetTableSpec> &specs);
+
+    State feed(const QByteArray &bytes);
+    State state() const { return m_state; }
+    qint64 rowCount() const { return m_rowCount; }
+    // After Finished: whether the reader read the whole file, and its words when not.
+    bool ok() const { return m_ok; }
+    const QString &error() const { return m_error; }
+    QList<JetTable> takeTables();
+
+private:
+    enum class Step { Done, NeedMore, Broken };
+    Step readFrame(QDataStream &in);
+    Step readRow(QDataStream &in);
+
+    QList<JetTableSpec> m_specs;
+    QByteArray m_pending; // received, not yet a whole frame
+    bool m_sawMagic = false;
+    State m_state = State::Reading;
+    QList<JetTable> m_tables;
+    qint64 m_rowCount = 0;
+    bool m_ok = false;
+    QString m_error;
+};
+
+} // namespace vanteo
