@@ -34,8 +34,8 @@ struct JetReadOptions
     // damaged catalogs make libmdb do that) is given up after this.
     int timeoutMs = 60 * 1000;
     // The reader's address space: libmdb reads page by page and the reader keeps no rows, so
-    // this does not grow with the file.
-    qint64 memoryLimit = qint64(1) << 30;
+    // this does not grow with the file. The reader needs some 60 MiB of it, most of it libraries.
+    qint64 memoryLimit = qint64(512) << 20;
     // The reader's answer may be this much larger than the file (texts are stored more compactly
     // than they are sent) plus this much; a damaged file whose rows point at the same bytes
     // again and again would say far more.

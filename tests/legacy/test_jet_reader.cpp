@@ -3,11 +3,14 @@
 #include "JetFixtures.h"
 #include "LegacyTestFiles.h"
 
+#include "legacy/JetReadProtocol.h"
+#include "legacy/JetReader.h"
 #include "legacy/LegacyConverter.h"
 #include "support/LoginFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +64,31 @@ private:
 
 // The real reader's answer cut short, then a reader that neither ends nor says more.
 const QByteArray SomeRowsThenSilence = "\"$REAL_READER\" \"$@\" | head -c 20000\nexec sleep 600";
+
+// A well-formed answer for 学员管理 that goes on and on: rows of the right width past size bytes.
+void writeEndlessAnswer(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    JetFrameWriter writer(&file);
+    writer.beginTable(QStringLiteral("学员管理"), 300);
+    QVariantList row{qint64(1)};
+    for (int column = 1; column < 30; ++column)
+        row.append(QStringLiteral("同一行的字，一遍又一遍"));
+    while (file.size() < size)
+        writer.row(row);
+}
+
+// One line of /proc/PID/limits, e.g. "Max address space": its soft and hard limit.
+QStringList processLimit(const QString &pid, const QString &name)
+{
+    const QStringList lines = QString::fromLatin1(readFile(QStringLiteral("/proc/%1/limits").arg(pid))).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).simplified().split(u' ').mid(0, 2);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -119,6 +147,151 @@ private Q_SLOTS:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
         QCOMPARE(readFile(old), fixture("intake-2019.mdb"));
+    }
+
+    void outputBeyondTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: the real reader
+        QTest::addColumn<qint64>("outputBase");
+        QTest::addColumn<qint64>("outputPerFileByte");
+        const JetReadOptions defaults;
+        // The fixture's whole answer is some 160 KB.
+        QTest::newRow("real reader, small limit") << QByteArray() << qint64(64 * 1024) << qint64(0);
+        QTest::newRow("endless rows, usual limit")
+            << QByteArray("cat \"$HERE/answer\"\nexec sleep 600") << defaults.outputBase << defaults.outputPerFileByte;
+    }
+
+    void outputBeyondTheLimitIsRefused()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(qint64, outputBase);
+        QFETCH(qint64, outputPerFileByte);
+        StandInReader reader(script.isEmpty() ? QByteArray("exec \"$REAL_READER\" \"$@\"") : script);
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("old.mdb"));
+        writeFile(old, fixture("intake-2019.mdb"));
+        JetReadOptions options;
+        options.outputBase = outputBase;
+        options.outputPerFileByte = outputPerFileByte;
+        writeEndlessAnswer(reader.filePath(QStringLiteral("answer")), options.outputLimit(QFileInfo(old).size()) + 1024 * 1024);
+
+        QString error;
+        QVERIFY(!ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error, nullptr, options));
+        QCOMPARE(error, QStringLiteral("文件已损坏，无法完整读取（读出的数据远远超过文件本身的大小）。"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
+        QCOMPARE(readFile(old), fixture("intake-2019.mdb"));
+    }
+
+    void limitsHoldInTheChild()
+    {
+        StandInReader reader("echo $$ > \"$HERE/pid\"\n" + SomeRowsThenSilence);
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("old.mdb"));
+        writeFile(old, fixture("intake-2019.mdb"));
+        JetReadControl control;
+        JetReadOptions options;
+        options.memoryLimit = qint64(300) << 20;
+        options.control = &control;
+        QString pid;
+        QStringList addressSpace;
+        QStringList coreSize;
+        qint64 rowsShown = 0;
+        // While the reader runs: its limits as the kernel keeps them, then the cancel.
+        connect(&control, &JetReadControl::rowsRead, this, [&](qint64 rows) {
+            rowsShown = rows;
+            pid = QString::fromLatin1(readFile(reader.filePath(QStringLiteral("pid")))).trimmed();
+            addressSpace = processLimit(pid, QStringLiteral("Max address space"));
+            coreSize = processLimit(pid, QStringLiteral("Max core file size"));
+            control.cancel();
+        });
+        QString error;
+        QVERIFY(!ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error, nullptr, options));
+        QCOMPARE(error, QStringLiteral("转换已取消。"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
+        QVERIFY(rowsShown > 0);
+        QCOMPARE(addressSpace, (QStringList{QStringLiteral("314572800"), QStringLiteral("314572800")}));
+        QCOMPARE(coreSize, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), "the reader outlived the cancel");
+    }
+
+    // The program's side of the conversation, on answers a broken or hostile reader could give.
+    void answersAreCheckedFrameByFrame_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<qint64>("rows");
+        const auto answer = [](const std::function<void(JetFrameWriter &, QDataStream &)> &write) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            JetFrameWriter writer(&buffer);
+            QDataStream raw(&buffer);
+            write(writer, raw);
+            return buffer.data();
+        };
+        const auto twoRows = [](JetFrameWriter &writer, QDataStream &) {
+            writer.beginTable(QStringLiteral("t"), 7);
+            writer.row({qint64(1), QStringLiteral("一")});
+            writer.row({qint64(2), QVariant()});
+        };
+        const QByteArray whole = answer([&](JetFrameWriter &writer, QDataStream &raw) {
+            twoRows(writer, raw);
+            writer.finish(true, {});
+        });
+        const int finished = int(JetFrameParser::State::Finished);
+        const int broken = int(JetFrameParser::State::Broken);
+        const int reading = int(JetFrameParser::State::Reading);
+        QTest::newRow("whole") << whole << int(whole.size()) << finished << qint64(2);
+        QTest::newRow("byte by byte") << whole << 1 << finished << qint64(2);
+        QTest::newRow("cut short") << whole.chopped(3) << 100 << reading << qint64(2);
+        QTest::newRow("more after the end") << whole + "x" << 100 << broken << qint64(2);
+        QTest::newRow("a text claims 2 GB") << answer([&](JetFrameWriter &writer, QDataStream &raw) {
+            twoRows(writer, raw);
+            raw << quint8(2) << qint32(2) << quint8(2) << qint64(3) << quint8(1) << quint32(0x7ffffffe) << quint32(0);
+        }) << 100 << reading << qint64(2);
+        QTest::newRow("a text of odd length") << answer([&](JetFrameWriter &writer, QDataStream &raw) {
+            twoRows(writer, raw);
+            raw << quint8(2) << qint32(2) << quint8(2) << qint64(3) << quint8(1) << quint32(3) << quint32(0);
+        }) << 100 << broken << qint64(2);
+        QTest::newRow("text in a number column") << answer([](JetFrameWriter &writer, QDataStream &) {
+            writer.beginTable(QStringLiteral("t"), 7);
+            writer.row({QStringLiteral("1"), QStringLiteral("一")});
+        }) << 100 << broken << qint64(0);
+        QTest::newRow("a row too wide") << answer([](JetFrameWriter &writer, QDataStream &) {
+            writer.beginTable(QStringLiteral("t"), 7);
+            writer.row({qint64(1), QStringLiteral("一"), QStringLiteral("二")});
+        }) << 100 << broken << qint64(0);
+        QTest::newRow("a table not asked for") << answer([](JetFrameWriter &writer, QDataStream &) {
+            writer.beginTable(QStringLiteral("other"), 7);
+        }) << 100 << broken << qint64(0);
+        QTest::newRow("a row before its table") << answer([](JetFrameWriter &writer, QDataStream &) {
+            writer.row({qint64(1), QStringLiteral("一")});
+        }) << 100 << broken << qint64(0);
+        QTest::newRow("done without the table") << answer([](JetFrameWriter &writer, QDataStream &) {
+            writer.finish(true, {});
+        }) << 100 << broken << qint64(0);
+        QTest::newRow("not our answer") << QByteArray("no tables here\n") << 100 << broken << qint64(0);
+    }
+
+    void answersAreCheckedFrameByFrame()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, pieceSize);
+        QFETCH(int, state);
+        QFETCH(qint64, rows);
+        JetFrameParser parser({{QStringLiteral("t"), {{QStringLiteral("n"), JetColumnSpec::Type::Long},
+                                                      {QStringLiteral("s"), JetColumnSpec::Type::Text}}}});
+        for (qsizetype at = 0; at < answer.size(); at += pieceSize)
+            parser.feed(answer.mid(at, pieceSize));
+        QCOMPARE(int(parser.state()), state);
+        QCOMPARE(parser.rowCount(), rows);
+        if (parser.state() == JetFrameParser::State::Finished) {
+            QVERIFY(parser.ok());
+            const QList<JetTable> tables = parser.takeTables();
+            QCOMPARE(tables.size(), 1);
+            QCOMPARE(tables[0].lastAutoNumber, 7);
+            QCOMPARE(tables[0].rows, (QList<QVariantList>{{qint64(1), QStringLiteral("一")}, {qint64(2), QVariant()}}));
+        }
     }
 
     void cancelLeavesTheRunDirectoryAsItWas()
