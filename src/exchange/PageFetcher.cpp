@@ -202,6 +202,26 @@ FetchResult FetchUrl(const FetchRequest &request)
             r->abort();
     });
 
+    // The body is taken as it arrives, so a page past the limit is dropped before it fills memory.
+    QByteArray body;
+    bool tooLong = false;
+    const auto giveUpPastLimit = [&tooLong, r = reply.get()](qint64 size) {
+        if (size <= MaxFetchBytes || tooLong)
+            return;
+        tooLong = true;
+        r->abort();
+    };
+    const auto takeArrived = [&body, &giveUpPastLimit, r = reply.get()] {
+        body += r->read(MaxFetchBytes + 1 - body.size());
+        giveUpPastLimit(body.size());
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&giveUpPastLimit, r = reply.get()] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            giveUpPastLimit(length.toLongLong());
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeArrived);
+
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -216,12 +236,14 @@ FetchResult FetchUrl(const FetchRequest &request)
         reply->abort();
         return {};
     }
+    if (!tooLong)
+        takeArrived();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    if (tooLong || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
         return {};
     FetchResult result;
     result.rawHeaders = RawHeaders(*reply);
-    result.body = reply->readAll();
+    result.body = std::move(body);
     return result;
 }
 

@@ -40,10 +40,15 @@ struct FetchRequest
     std::chrono::milliseconds timeLimit{0};
 };
 
+// The most a fetch reads of an answer's body. A longer answer, by its Content-Length or by the
+// bytes as they arrive, is abandoned there and the fetch fails: a page of gigabytes never
+// reaches memory.
+inline constexpr qint64 MaxFetchBytes = qint64(1) << 20;
+
 struct FetchResult
 {
     // Empty on any failure: no connection, an HTTP error status, the time limit, a refused
-    // redirect or an unsupported method.
+    // redirect, an unsupported method or an answer longer than MaxFetchBytes.
     QByteArray body;
     // The status line and the header lines, each ending in "\r\n", ended by an empty line; empty
     // when they would take more than 1024 bytes.

@@ -101,12 +101,20 @@ void UpdateChecker::setNetworkDown(std::function<bool(const QString &)> down)
 
 void UpdateChecker::check(Mode mode)
 {
+    if (m_waiting) {
+        if (mode == Mode::FromMenu)
+            m_waiting = Mode::FromMenu;
+        return;
+    }
     const QString address = UpdatePageAddress();
     if (m_networkDown(address))
         return;
 
-    const UpdatePage page = ReadUpdatePage(FetchUrl(address).body);
-    const bool automatic = mode == Mode::Automatic;
+    m_waiting = mode;
+    const QByteArray body = FetchUrl(address).body;
+    const bool automatic = m_waiting == Mode::Automatic;
+    m_waiting.reset();
+    const UpdatePage page = ReadUpdatePage(body);
     const QString builtIn = ProductVersionText();
 
     if (page.version.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -62,7 +63,9 @@ public:
     // by default SystemReportsNoNetwork.
     void setNetworkDown(std::function<bool(const QString &address)> down);
 
-    // Fetches UpdatePageAddress() and acts on what it says.
+    // Fetches UpdatePageAddress() and acts on what it says. While a check waits for the page,
+    // another one fetches nothing: the waiting check answers for both, reporting every outcome
+    // when either came from the menu.
     void check(Mode mode);
 
 private:
@@ -70,6 +73,8 @@ private:
     std::function<void()> m_openWebsite;
     std::function<void()> m_endProgram;
     std::function<bool(const QString &)> m_networkDown;
+    // The mode of the check that waits for the page, if one does.
+    std::optional<Mode> m_waiting;
 };
 
 } // namespace vanteo

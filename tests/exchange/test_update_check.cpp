@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace vanteo;
@@ -35,6 +36,10 @@ public:
         QByteArray status = "200 OK";
         QByteArray headers;
         QByteArray body;
+        // Without a Content-Length header the body ends where the connection closes.
+        bool sendLength = true;
+        // Bytes sent after the body, in pieces as the client takes them, until it hangs up.
+        qint64 padding = 0;
     };
     struct Request
     {
@@ -74,6 +79,9 @@ public:
     QHash<QByteArray, Response> routes;
     QList<Request> requests;
     int connections = 0;
+    qint64 paddingSent = 0;
+    // Runs for each request as it arrives, before it is answered.
+    std::function<void()> onRequest;
 
 private:
     void accept(QTcpSocket *socket)
@@ -101,14 +109,36 @@ private:
             request.body = buffer->mid(headEnd + 4, length);
             buffer->clear();
             requests.append(request);
+            if (onRequest)
+                onRequest();
             if (!answering)
                 return;
             const Response reply = routes.value(request.line.split(' ').value(1), response);
-            socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: text/html\r\nContent-Length: "
-                          + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n" + reply.headers
-                          + "\r\n" + reply.body);
-            socket->disconnectFromHost();
+            const QByteArray lengthHeader = reply.sendLength
+                ? "Content-Length: " + QByteArray::number(reply.body.size() + reply.padding) + "\r\n"
+                : QByteArray();
+            socket->write("HTTP/1.1 " + reply.status + "\r\nContent-Type: text/html\r\n" + lengthHeader
+                          + "Connection: close\r\n" + reply.headers + "\r\n" + reply.body);
+            sendPadding(socket, reply.padding);
         });
+    }
+
+    void sendPadding(QTcpSocket *socket, qint64 padding)
+    {
+        auto left = std::make_shared<qint64>(padding);
+        const auto feed = [this, socket, left] {
+            constexpr qint64 Piece = 64 * 1024;
+            while (*left > 0 && socket->bytesToWrite() < 4 * Piece) {
+                const qint64 piece = std::min(Piece, *left);
+                socket->write(QByteArray(piece, ' '));
+                *left -= piece;
+                paddingSent += piece;
+            }
+            if (*left == 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+        feed();
     }
 
     QTcpServer m_server;
@@ -292,6 +322,95 @@ private Q_SLOTS:
     {
         QVERIFY(!SystemReportsNoNetwork(QStringLiteral("http://127.0.0.1:8080/u.htm")));
         QVERIFY(!SystemReportsNoNetwork(QStringLiteral("http://LOCALHOST/")));
+    }
+
+    // The page is read up to MaxFetchBytes; a longer one fails the check however it ends.
+    void pageSizeLimit_data()
+    {
+        QTest::addColumn<bool>("sendLength");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("text");
+        const QString upToDate = UpToDate + QStringLiteral("公告");
+        QTest::newRow("the limit, with its length") << true << MaxFetchBytes << upToDate;
+        QTest::newRow("one byte more, with its length") << true << MaxFetchBytes + 1 << Failed;
+        QTest::newRow("the limit, without a length") << false << MaxFetchBytes << upToDate;
+        QTest::newRow("one byte more, without a length") << false << MaxFetchBytes + 1 << Failed;
+    }
+
+    void pageSizeLimit()
+    {
+        QFETCH(bool, sendLength);
+        QFETCH(qint64, size);
+        CheckSetup s;
+        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.response.sendLength = sendLength;
+        s.server.response.padding = size - s.server.response.body.size();
+        s.checker.check(UpdateChecker::Mode::FromMenu);
+
+        QCOMPARE(s.server.requests.size(), 1);
+        QCOMPARE(s.messages.shown().size(), 1);
+        QTEST(s.messages.shown().first().text, "text");
+    }
+
+    // A page of 64 MiB is given up as soon as it passes the limit, not read to its end.
+    void hugePageIsNotReadToItsEnd_data()
+    {
+        QTest::addColumn<bool>("sendLength");
+        QTest::newRow("with its length") << true;
+        QTest::newRow("without a length") << false;
+    }
+
+    void hugePageIsNotReadToItsEnd()
+    {
+        QFETCH(bool, sendLength);
+        constexpr qint64 Huge = qint64(64) << 20;
+        CheckSetup s;
+        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.response.sendLength = sendLength;
+        s.server.response.padding = Huge;
+        s.checker.check(UpdateChecker::Mode::FromMenu);
+
+        QCOMPARE(s.messages.shown().size(), 1);
+        QCOMPARE(s.messages.shown().first().text, Failed);
+        QVERIFY2(s.server.paddingSent < Huge, qPrintable(QString::number(s.server.paddingSent)));
+    }
+
+    // While one check waits for the page, another sends nothing; asked from the menu, it has
+    // the waiting check report its outcome.
+    void aCheckWhileOneWaitsStartsNoOther_data()
+    {
+        QTest::addColumn<bool>("firstAutomatic");
+        QTest::addColumn<bool>("secondAutomatic");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("menu, then menu") << false << false << true;
+        QTest::newRow("menu, then the start-up check") << false << true << true;
+        QTest::newRow("start-up check, then menu") << true << false << true;
+        QTest::newRow("start-up check twice") << true << true << false;
+    }
+
+    void aCheckWhileOneWaitsStartsNoOther()
+    {
+        QFETCH(bool, firstAutomatic);
+        QFETCH(bool, secondAutomatic);
+        QFETCH(bool, reported);
+        const auto modeOf = [](bool automatic) { return automatic ? UpdateChecker::Mode::Automatic : UpdateChecker::Mode::FromMenu; };
+        CheckSetup s;
+        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        int seen = 0;
+        s.server.onRequest = [&] {
+            if (seen++ == 0)
+                s.checker.check(modeOf(secondAutomatic));
+        };
+        s.checker.check(modeOf(firstAutomatic));
+
+        QCOMPARE(s.server.requests.size(), 1);
+        QCOMPARE(s.messages.shown().size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(s.messages.shown().first().text, UpToDate + QStringLiteral("公告"));
+
+        s.server.onRequest = nullptr;
+        s.checker.check(UpdateChecker::Mode::FromMenu);  // the next check after it runs again
+        QCOMPARE(s.server.requests.size(), 2);
     }
 
     void unansweredServerGivesUpWhileWindowsKeepWorking()
