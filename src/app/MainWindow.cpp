@@ -24,6 +24,7 @@
 #include "register/StudentFields.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
+#include "register/StudentStore.h"
 #include "reports/PrintSetupWindow.h"
 #include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
@@ -340,22 +341,22 @@ void MainWindow::clearAllData()
 {
     showMainPage();
     const QString notice = QStringLiteral("操作提示!");
-    if (MessageBox::show(this, QStringLiteral("本操作将清空此数据库上的所有数据，建议先备份数据库。是否继续本操作？"), notice,
-                         MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
-        != MessageBox::Answer::Yes)
+    // Only the listed trainees go: a query may have narrowed the list.
+    std::vector<qint64> listed;
+    for (const ListRow &row : m_studentPage->model()->rows())
+        listed.push_back(row.recordId);
+    const QString question = QStringLiteral("本操作将删除列表中的%1名学员并清空收支记录，建议先备份数据库。是否继续本操作？").arg(listed.size());
+    if (MessageBox::show(this, question, notice, MessageBox::Icon::Information, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
-    // One transaction for speed; what was deleted before a failure is committed all the same.
-    const ReportListModel &list = *m_studentPage->model();
-    m_connection.beginTransaction();
-    bool failed = false;
-    for (int row = 0; row < list.rowCount() && !failed; ++row)
-        failed = !m_connection.execute(QStringLiteral("delete from 学员管理 where 学员编号 = ?"), {list.cellText(row, 0)});
-    m_connection.commit();
-    MessageBox::show(this, failed ? QStringLiteral("数据初始化失败.") : QStringLiteral("数据初始化成功."), notice,
-                     MessageBox::Icon::Information);
+    const bool deleted = DeleteStudentRecords(m_connection, listed);
+    MessageBox::show(this, deleted ? QStringLiteral("数据初始化成功.") : QStringLiteral("数据初始化失败，没有删除任何学员."), notice,
+                     deleted ? MessageBox::Icon::Information : MessageBox::Icon::Warning);
     showMainPage();
+    // Either way the list shows what the register now holds.
     m_studentPage->loadStudentList();
-    clearLedger();
+    if (deleted)
+        clearLedger();
+    refreshIncomeTotals();
 }
 
 void MainWindow::exportCurrentList()

@@ -19,6 +19,9 @@ public:
     void setCell(int column, QStringView text);
 
     int itemValue = 0;
+    // The stored record the row shows (a trainee's 编号), 0 for none: rows are acted on by it, so
+    // a sort, a duplicate or an empty number never points a command at another record.
+    qint64 recordId = 0;
     int stateImage = -1;
     // Per cell; -1 (or a missing entry) means no image.
     std::vector<int> cellImages;

@@ -160,13 +160,11 @@ void SortListByColumn(ReportListView &view, int column, bool ascending)
     if (n <= 1)
         return;
 
-    // The selection is found again by item value; a row without one gets 1 so that it can be.
-    int remembered = 0;
-    if (const int selected = view.selectedRow(); selected >= 0) {
-        if (model->row(selected).itemValue == 0)
-            model->setItemValue(selected, 1);
-        remembered = model->row(selected).itemValue;
-    }
+    // A selected row without an item value gets 1, as the list always did; the row itself is
+    // found again through the new order, since earlier sorts may have left other 1s behind.
+    const int selected = view.selectedRow();
+    if (selected >= 0 && model->row(selected).itemValue == 0)
+        model->setItemValue(selected, 1);
 
     const std::vector<ListRow> &rows = model->rows();
     std::vector<QByteArray> keys;
@@ -180,14 +178,9 @@ void SortListByColumn(ReportListView &view, int column, bool ascending)
     view.clearSelection();
     model->reorderRows(order);
 
-    if (remembered == 0)
+    if (selected < 0)
         return;
-    const auto &placedRows = model->rows();
-    const auto found = std::find_if(placedRows.begin(), placedRows.end(),
-                                    [remembered](const ListRow &row) { return row.itemValue == remembered; });
-    if (found == placedRows.end())
-        return;
-    const int row = int(found - placedRows.begin());
+    const int row = int(std::find(order.begin(), order.end(), selected) - order.begin());
     // Only the rows scroll: the columns stay where the operator had them (selecting a row
     // scrolls its leftmost visible cell fully into view).
     QScrollBar *horizontal = view.horizontalScrollBar();

@@ -24,8 +24,7 @@ std::vector<int> SortedRowOrder(const std::vector<QByteArray> &keys, bool ascend
 // Reorders the rows of the view's list by the texts of one column. Each row moves whole: texts,
 // item value, state image and cell images (a row without an image never takes over the image of
 // the position it lands on). The selected row (whose item
-// value becomes 1 when it was 0) is found again afterwards by its item value, selected and
-// scrolled into view. Lists of 0 or 1 rows are left as they are.
+// value becomes 1 when it was 0) stays selected wherever it lands and is scrolled into view. Lists of 0 or 1 rows are left as they are.
 void SortListByColumn(ReportListView &view, int column, bool ascending);
 
 } // namespace vanteo

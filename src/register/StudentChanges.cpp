@@ -10,6 +10,8 @@
 #include "ui/MessageBox.h"
 #include "ui/StatusParts.h"
 
+#include <algorithm>
+
 namespace vanteo {
 
 namespace {
@@ -22,9 +24,10 @@ QVariantList bound(const QStringList &texts)
     return values;
 }
 
-ListRow listRow(const QStringList &texts)
+ListRow listRow(const QStringList &texts, qint64 recordId)
 {
     ListRow row;
+    row.recordId = recordId;
     for (const QString &text : texts)
         row.append(text);
     row.append({}); // "备注空"
@@ -79,21 +82,23 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
         return false;
     }
     m_connection.beginTransaction();
-    if (!m_connection.execute(InsertStudentStatement(), bound(texts)) || !m_connection.commit()) {
+    qint64 recordId = 0;
+    if (!m_connection.execute(InsertStudentStatement(), bound(texts)) || (recordId = lastAddedRecord()) <= 0
+        || !m_connection.commit()) {
         m_connection.rollback();
         failed(parent);
         return false;
     }
     MessageBox::show(parent, QStringLiteral("恭喜您,新增数据成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
-    m_list.listModel()->appendRow(listRow(texts));
+    m_list.listModel()->appendRow(listRow(texts, recordId));
     adjustStatistics(1, TextToInt(texts.value(FeeColumn)), TextToInt(texts.value(MiscFeeColumn)));
     return true;
 }
 
-bool StudentChanges::modify(QWidget *parent, const QStringList &texts, int editRow)
+bool StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 recordId)
 {
     QVariantList values = bound(texts.mid(1));
-    values.append(texts.value(0));
+    values.append(recordId);
     m_connection.beginTransaction();
     if (!m_connection.execute(UpdateStudentStatement(), values) || !m_connection.commit()) {
         m_connection.rollback();
@@ -102,23 +107,29 @@ bool StudentChanges::modify(QWidget *parent, const QStringList &texts, int editR
     }
     MessageBox::show(parent, QStringLiteral("恭喜您,数据修改成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
 
-    // A sort since the edit began may have moved the row: rewrite the row that shows the
-    // number, so another trainee's row is never overwritten.
     ReportListModel &model = *m_list.listModel();
-    int row = editRow;
-    if (model.cell(row, 0) != texts.value(0)) {
-        row = -1;
-        for (int r = 0; r < model.rowCount() && row < 0; ++r) {
-            if (model.cell(r, 0) == texts.value(0))
-                row = r;
-        }
-    }
-    if (row >= 0) {
+    if (const int row = rowOfRecord(recordId); row >= 0) {
         for (int c = 0; c < texts.size(); ++c)
             model.setCell(row, c, texts[c]);
         model.setCell(row, StudentColumnCount - 1, QString());
     }
     return true;
+}
+
+qint64 StudentChanges::lastAddedRecord()
+{
+    // Inside the insert's transaction the highest 编号 is the one just given.
+    m_records.open(QStringLiteral("select max(编号) from 学员管理"), RecordSet::Source::Statement);
+    const qint64 recordId = m_records.field(0).toLongLong();
+    m_records.close();
+    return recordId;
+}
+
+int StudentChanges::rowOfRecord(qint64 recordId) const
+{
+    const std::vector<ListRow> &rows = m_list.listModel()->rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [recordId](const ListRow &row) { return row.recordId == recordId; });
+    return found == rows.end() ? -1 : int(found - rows.begin());
 }
 
 bool StudentChanges::deleteSelected(QWidget *parent)
@@ -129,12 +140,13 @@ bool StudentChanges::deleteSelected(QWidget *parent)
         return false;
     }
     ReportListModel &model = *m_list.listModel();
-    const QString number = model.cellText(row, 0);
-    if (MessageBox::show(parent, QStringLiteral("确认真的删除此条记录吗?"), QStringLiteral("删除用户"), MessageBox::Icon::None,
-                         MessageBox::Buttons::OkCancel)
+    // It cannot be undone, so the question names the trainee.
+    const QString question = QStringLiteral("确认真的删除此条记录吗?\n学员编号：%1  姓名：%2").arg(model.cellText(row, 0), model.cellText(row, 1));
+    if (MessageBox::show(parent, question, QStringLiteral("删除用户"), MessageBox::Icon::None, MessageBox::Buttons::OkCancel)
         != MessageBox::Answer::Ok)
         return false;
-    if (!m_connection.execute(QStringLiteral("delete from 学员管理 where 学员编号 = ?"), {number})) {
+    // By 编号: a number shared by several records, or no number at all, deletes just this row.
+    if (!m_connection.execute(QStringLiteral("delete from 学员管理 where 编号 = ?"), {model.row(row).recordId})) {
         MessageBox::show(parent, QStringLiteral("删除失败."), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
         return false;
     }

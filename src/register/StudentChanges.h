@@ -21,9 +21,9 @@ public:
 
     // Adds the trainee of the 29 texts (学员编号 to 备注).
     bool add(QWidget *parent, const QStringList &texts);
-    // Saves the 28 texts after the number into every record with that number, then rewrites the
-    // list row that shows it: editRow, unless the list was reordered meanwhile.
-    bool modify(QWidget *parent, const QStringList &texts, int editRow);
+    // Saves the 28 texts after the number into the record recordId (its 编号), then rewrites the
+    // list row that shows that record, wherever a sort has moved it.
+    bool modify(QWidget *parent, const QStringList &texts, qint64 recordId);
     // Deletes the trainee of the selected list row, after asking.
     bool deleteSelected(QWidget *parent);
 
@@ -32,6 +32,9 @@ public:
 
 private:
     bool numberTaken(const QString &number);
+    // The 编号 the last insert on the connection was given, 0 when it cannot be read.
+    qint64 lastAddedRecord();
+    int rowOfRecord(qint64 recordId) const;
 
     DatabaseConnection &m_connection;
     RecordSet &m_records;

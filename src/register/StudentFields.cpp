@@ -57,7 +57,7 @@ QString UpdateStudentStatement()
     QStringList assignments;
     for (const StudentField &field : StudentFields().mid(1))
         assignments.append(field.column + QStringLiteral(" = ?"));
-    return QStringLiteral("update 学员管理 set %1 where 学员编号 = ?").arg(assignments.join(u", "));
+    return QStringLiteral("update 学员管理 set %1 where 编号 = ?").arg(assignments.join(u", "));
 }
 
 void EnsureStudentNumberIndex(DatabaseConnection &connection)

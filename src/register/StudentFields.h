@@ -23,7 +23,8 @@ struct StudentField
 const QList<StudentField> &StudentFields();
 inline constexpr int StudentFieldCount = 29;
 
-// The insert and update statements of a trainee, with every value bound.
+// The insert and update statements of a trainee, with every value bound; the update takes the
+// 28 values after the number, then the record's 编号.
 QString InsertStudentStatement();
 QString UpdateStudentStatement();
 

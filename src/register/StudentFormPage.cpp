@@ -30,6 +30,7 @@ namespace {
 constexpr int NumberField = 0;
 const QString StudentTable = QStringLiteral("学员管理");
 const QString NumberColumn = QStringLiteral("学员编号");
+const QString RecordIdColumn = QStringLiteral("编号");
 
 } // namespace
 
@@ -203,7 +204,7 @@ void StudentFormPage::viewSelected()
         Q_EMIT pageRequested(1);
         // Read one record at a time: the navigation buttons step from here.
         m_records.open(StudentTable, RecordSet::Source::KeyedTable);
-        m_records.findFirst(NumberColumn, m_currentNumber);
+        m_records.findFirst(RecordIdColumn, QString::number(m_list.listModel()->row(row).recordId));
         loadStudentForm();
         setMode(Mode::View);
     }
@@ -218,10 +219,9 @@ void StudentFormPage::editSelected()
         MessageBox::show(this, QStringLiteral("请选中需要编辑信息的学员."));
     } else {
         m_currentNumber = m_list.listModel()->cellText(row, 0);
-        m_editRow = row;
+        m_editRecord = m_list.listModel()->row(row).recordId;
         Q_EMIT pageRequested(1);
-        m_records.open(QStringLiteral("select * from 学员管理 where 学员编号 = ? order by 编号"), RecordSet::Source::Statement,
-                       {m_currentNumber});
+        m_records.open(QStringLiteral("select * from 学员管理 where 编号 = ?"), RecordSet::Source::Statement, {m_editRecord});
         loadStudentForm();
         m_records.close();
         setMode(Mode::Edit);
@@ -329,7 +329,7 @@ void StudentFormPage::addStudent()
 void StudentFormPage::modifyStudent()
 {
     const QStringList saved = texts();
-    if (!m_changes.modify(this, saved, m_editRow))
+    if (!m_changes.modify(this, saved, m_editRecord))
         return;
     Q_EMIT pageRequested(0);
     if (m_amountsEdited) {

@@ -68,7 +68,8 @@ private:
 
     Mode m_mode = Mode::Start;
     QString m_currentNumber;
-    int m_editRow = 0;
+    // The 编号 of the trainee being edited.
+    qint64 m_editRecord = 0;
     bool m_amountsEdited = false;
     int m_loadedFee = 0;
     int m_loadedMiscFee = 0;

@@ -53,6 +53,7 @@ RegisterStatistics FillStudentRows(RecordSet &records, ReportListModel &list)
     qint64 fee = 0, misc = 0;
     for (int i = 0; i < n; ++i) {
         ListRow row;
+        row.recordId = records.fieldView(0).toLongLong();
         for (int k = 0; k < StudentColumnCount; ++k)
             row.append(records.fieldView(k + 1));
         fee += TextToInt(row.cell(FeeColumn));

@@ -123,16 +123,20 @@ private Q_SLOTS:
         QCOMPARE(s.pages->currentIndex(), 0);
     }
 
-    void sharedNumberOpensTheEarlierRecord()
+    void sharedNumberOpensTheSelectedRecord()
     {
         Session s({trainee("7", "先"), trainee("7", "后")});
         s.list->selectRow(1);
         s.trigger(QStringLiteral("&C.查看信息"));
-        QCOMPARE(s.form->text(1), QStringLiteral("先"));
+        QCOMPARE(s.form->text(1), QStringLiteral("后"));
         s.list->selectRow(1);
         s.trigger(QStringLiteral("&F.修改信息"));
-        QCOMPARE(s.form->text(1), QStringLiteral("先"));
+        QCOMPARE(s.form->text(1), QStringLiteral("后"));
         QCOMPARE(s.form->mode(), StudentFormPage::Mode::Edit);
+        // Saving changes that record alone.
+        s.form->setText(1, QStringLiteral("后改"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("先"), QStringLiteral("后改")}));
     }
 
     void newProposesTheNextNumber_data()
@@ -321,6 +325,35 @@ private Q_SLOTS:
         QCOMPARE(s.cell(0, 10), QStringLiteral("1000"));
     }
 
+    void traineeWithoutNumberCanBeViewedEditedAndDeleted()
+    {
+        Session s({trainee("1", "甲")});
+        {
+            // A converted register may hold a record without a number.
+            DatabaseConnection connection;
+            QVERIFY(connection.open(s.run.filePath(QStringLiteral("a.mdb"))));
+            QVERIFY(connection.execute(QStringLiteral("insert into 学员管理 (姓名, 交费金额) values ('无号', '70')")));
+        }
+        s.trigger(QStringLiteral("&X.刷新显示"));
+        s.list->selectRow(1);
+        s.trigger(QStringLiteral("&C.查看信息"));
+        QCOMPARE(s.form->text(1), QStringLiteral("无号"));
+        QCOMPARE(s.form->text(10), QStringLiteral("70"));
+
+        s.list->selectRow(1);
+        s.trigger(QStringLiteral("&F.修改信息"));
+        QCOMPARE(s.form->text(1), QStringLiteral("无号"));
+        s.form->setText(1, QStringLiteral("有名"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("甲"), QStringLiteral("有名")}));
+        QCOMPARE(s.cell(1, 1), QStringLiteral("有名"));
+
+        s.list->selectRow(1);
+        s.script.answer(Answer::Ok);
+        s.trigger(QStringLiteral("&D.删除信息"));
+        QCOMPARE(s.stored(QStringLiteral("姓名")), QStringList{QStringLiteral("甲")});
+    }
+
     void deleteAsksAndAdjusts()
     {
         Session s({trainee("5", "甲", "1500.5", "20"), trainee("5", "乙", "100"), trainee("6", "丙", "300")});
@@ -338,8 +371,8 @@ private Q_SLOTS:
         s.script.answer(Answer::Ok);
         s.trigger(QStringLiteral("&D.删除信息"));
         QCOMPARE(s.lastMessage(), QStringLiteral("删除成功."));
-        // Both records with the number go; only the selected row leaves the list.
-        QCOMPARE(s.stored(QStringLiteral("学员编号")), QStringList{QStringLiteral("6")});
+        // Only the selected record goes, though another shares its number.
+        QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("乙"), QStringLiteral("丙")}));
         QCOMPARE(s.list->model()->rowCount(), 2);
         QCOMPARE(s.cell(0, 1), QStringLiteral("乙"));
         QCOMPARE(s.part(3), QStringLiteral("2"));

@@ -1,5 +1,7 @@
 // Queries of the query bar and the column tools of the trainee list, on the real main window.
 #include "app/MainWindow.h"
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
 #include "data/SettingsFile.h"
 #include "lists/ReportListView.h"
 #include "register/StudentListPage.h"
@@ -19,6 +21,7 @@
 #include <QTest>
 
 using namespace vanteo;
+using Answer = MessageBox::Answer;
 
 namespace {
 
@@ -41,6 +44,8 @@ struct Session : test::MainWindowSession
     }
 
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    QString path() const { return run.filePath(QStringLiteral("a.mdb")); }
+    QString selectedName() { return list->model()->index(list->selectedRow(), 1).data().toString(); }
 
     QStringList column(int c)
     {
@@ -193,6 +198,57 @@ private Q_SLOTS:
         s.clickHeader(0);
         s.trigger("&P.按该列排序");
         QCOMPARE(s.column(0), (QStringList{"1", "2", "3", "4"}));
+    }
+
+    void deleteHitsThePickedTraineeAfterSorts()
+    {
+        Session s({trainee("1", "c"), trainee("2", "d"), trainee("3", "a"), trainee("4", "b")});
+        s.list->selectRow(1); // "d"
+        s.clickHeader(1);
+        s.trigger("&P.按该列排序"); // ascending
+        s.list->selectRow(0); // "a"
+        s.clickHeader(1);
+        s.trigger("&P.按该列排序"); // descending
+        QCOMPARE(s.column(1), (QStringList{"d", "c", "b", "a"}));
+        QCOMPARE(s.selectedName(), QStringLiteral("a"));
+
+        s.script.answer(Answer::Ok);
+        s.trigger("&D.删除信息");
+        QCOMPARE(s.script.shown()[s.script.shown().size() - 2].text, QStringLiteral("确认真的删除此条记录吗?\n学员编号：3  姓名：a"));
+        QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), (QStringList{"c", "d", "b"}));
+        QCOMPARE(s.column(1), (QStringList{"d", "c", "b"}));
+    }
+
+    void clearDeletesTheListedTraineesOnly()
+    {
+        Session s({trainee("1", "甲", "C1", {}, "100"), trainee("2", "乙", "C2", {}, "200"), trainee("3", "丙", "C1", {}, "300")});
+        s.fuzzy(QStringLiteral("车型"), QStringLiteral("C1"));
+        QCOMPARE(s.column(1), (QStringList{"甲", "丙"}));
+        s.script.answer(Answer::Yes);
+        s.trigger("&4.初始化数据");
+        QCOMPARE(s.script.shown()[0].text, QStringLiteral("本操作将删除列表中的2名学员并清空收支记录，建议先备份数据库。是否继续本操作？"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
+        QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), QStringList{"乙"});
+        QCOMPARE(s.column(1), QStringList{"乙"});
+        QCOMPARE(s.part(5), QStringLiteral("200"));
+        QCOMPARE(s.part(11), QStringLiteral("200元"));
+    }
+
+    void failedClearDeletesNothingAndSaysSo()
+    {
+        Session s({trainee("1", "甲"), trainee("2", "乙")});
+        // A reader in a transaction of its own keeps the clear from committing.
+        DatabaseConnection reader;
+        RecordSet read(reader);
+        QVERIFY(reader.open(s.path()) && reader.beginTransaction());
+        QVERIFY(read.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
+        s.script.answer(Answer::Yes);
+        s.trigger("&4.初始化数据");
+        QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化失败，没有删除任何学员."));
+        reader.rollback();
+        QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), (QStringList{"甲", "乙"}));
+        QCOMPARE(s.column(1), (QStringList{"甲", "乙"}));
+        QCOMPARE(s.part(3), QStringLiteral("2"));
     }
 
     void hideAndShowAllColumns()

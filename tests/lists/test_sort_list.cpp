@@ -157,8 +157,8 @@ private slots:
     void rowsTravelWhole_data();
     void rowsTravelWhole();
     void rowsWithoutImagesStayWithout();
-    void selectionFollowsItemValue_data();
-    void selectionFollowsItemValue();
+    void selectionFollowsTheRow_data();
+    void selectionFollowsTheRow();
     void noSelectionStaysNone();
     void shortListsUnchanged_data();
     void shortListsUnchanged();
@@ -325,7 +325,7 @@ void TestSortList::rowsWithoutImagesStayWithout()
     QCOMPARE(list.model.row(1).cellImage(1), -1);
 }
 
-void TestSortList::selectionFollowsItemValue_data()
+void TestSortList::selectionFollowsTheRow_data()
 {
     QTest::addColumn<QList<int>>("itemValues");
     QTest::addColumn<QString>("selectedAfter");
@@ -334,10 +334,11 @@ void TestSortList::selectionFollowsItemValue_data()
     // Rows "b", "a", "c", with "b" selected, sorted ascending to "a", "b", "c".
     QTest::newRow("unique item values") << QList<int>{5, 7, 9} << u"b"_s << 5;
     QTest::newRow("item value 0 becomes 1") << QList<int>{0, 7, 9} << u"b"_s << 1;
-    QTest::newRow("first row with the value wins") << QList<int>{0, 1, 9} << u"a"_s << 1;
+    // A 1 left behind by an earlier sort on another row never takes the selection.
+    QTest::newRow("another row holds the same value") << QList<int>{0, 1, 9} << u"b"_s << 1;
 }
 
-void TestSortList::selectionFollowsItemValue()
+void TestSortList::selectionFollowsTheRow()
 {
     QFETCH(QList<int>, itemValues);
     QFETCH(QString, selectedAfter);

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
+#include "data/RecordSet.h"
 
 #include <QTest>
 
@@ -41,6 +42,18 @@ void AddTrainees(const QString &path, const QList<QStringList> &trainees)
         QVERIFY2(connection.execute(insert, values), qPrintable(fields.value(0)));
     }
     QVERIFY(connection.commit());
+}
+
+QStringList StoredColumn(const QString &path, const QString &column)
+{
+    DatabaseConnection connection;
+    RecordSet records(connection);
+    QStringList values;
+    if (!connection.open(path) || !records.open(QStringLiteral("学员管理"), RecordSet::Source::Table))
+        return {QStringLiteral("<register not readable>")};
+    for (; !records.atEnd(); records.moveNext())
+        values.append(records.field(column));
+    return values;
 }
 
 } // namespace vanteo::test

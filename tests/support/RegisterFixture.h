@@ -13,5 +13,7 @@ QStringList TraineeFields(const QString &number, const QString &name);
 void MakeRegister(const QString &path, const QList<QStringList> &trainees = {});
 // Adds trainees to an existing register through a connection of its own.
 void AddTrainees(const QString &path, const QList<QStringList> &trainees);
+// The values of one trainee column as stored, in table order, read through a connection of its own.
+QStringList StoredColumn(const QString &path, const QString &column);
 
 } // namespace vanteo::test
