@@ -22,8 +22,14 @@ namespace {
 
 const QString Notice = QStringLiteral("操作提示!");
 
-bool passwordStorable(QWidget *parent, const QString &password)
+// A new password that is not empty: only blanks would digest as the empty password, and a
+// character GBK lacks would digest as "?".
+bool passwordStorable(QWidget *parent, const QString &password, const QString &title)
 {
+    if (PasswordIsBlank(password)) {
+        MessageBox::show(parent, QStringLiteral("密码不能全是空格,请重新输入."), title, MessageBox::Icon::Warning);
+        return false;
+    }
     if (PasswordCanBeStored(password))
         return true;
     MessageBox::show(parent, QStringLiteral("密码中有无法保存的字符(如表情符号),请换一个密码."), QStringLiteral("提示信息!"),
@@ -33,7 +39,9 @@ bool passwordStorable(QWidget *parent, const QString &password)
 
 } // namespace
 
-AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, QWidget *owner) : QDialog(owner)
+AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const LoggedInAccount &loggedIn,
+                                             QWidget *owner)
+    : QDialog(owner), m_loggedInId(loggedIn.idIn(databasePath))
 {
     setObjectName(QStringLiteral("用户登录设置窗口"));
     setWindowTitle(QStringLiteral("用户登录设置窗口"));
@@ -87,9 +95,10 @@ AccountSettingsWindow::~AccountSettingsWindow()
 void AccountSettingsWindow::loadAccounts()
 {
     std::vector<ListRow> rows;
-    for (const QString &name : AccountStore(m_connection, m_records).userNames()) {
+    for (const Account &account : AccountStore(m_connection, m_records).accounts()) {
         ListRow row;
-        row.append(name);
+        row.recordId = account.id;
+        row.append(account.userName);
         row.append({}); // the password column stays empty
         rows.push_back(std::move(row));
     }
@@ -117,7 +126,7 @@ void AccountSettingsWindow::addAccount()
         MessageBox::show(this, QStringLiteral("密码不能为空!"), QStringLiteral("提示信息!"), MessageBox::Icon::Warning);
         return;
     }
-    if (!passwordStorable(this, password))
+    if (!passwordStorable(this, password, QStringLiteral("提示信息!")))
         return;
     AccountStore accounts(m_connection, m_records);
     if (accounts.exists(userName)) {
@@ -135,7 +144,7 @@ void AccountSettingsWindow::addAccount()
     m_userNameBox->setFocus();
 }
 
-std::optional<QString> AccountSettingsWindow::selectedUserName()
+std::optional<qint64> AccountSettingsWindow::selectedAccount()
 {
     const int row = m_list->selectedRow();
     if (row < 0) {
@@ -143,7 +152,7 @@ std::optional<QString> AccountSettingsWindow::selectedUserName()
         MessageBox::show(this, QStringLiteral("请先在列表中选中一个用户."), Notice, MessageBox::Icon::Information);
         return std::nullopt;
     }
-    return m_model->cellText(row, 0);
+    return m_model->row(row).recordId;
 }
 
 void AccountSettingsWindow::changePassword()
@@ -157,38 +166,62 @@ void AccountSettingsWindow::changePassword()
         MessageBox::show(this, QStringLiteral("密码不能为空."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
         return;
     }
-    if (!passwordStorable(this, password))
+    if (!passwordStorable(this, password, QStringLiteral("操作错误!")))
         return;
-    const std::optional<QString> userName = selectedUserName();
-    if (!userName)
+    const std::optional<qint64> account = selectedAccount();
+    if (!account)
         return;
-    if (AccountStore(m_connection, m_records).changePassword(*userName, PasswordDigest(password))) {
+    if (AccountStore(m_connection, m_records).changePassword(*account, PasswordDigest(password))) {
         loadAccounts();
         MessageBox::show(this, QStringLiteral("修改成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
         m_userNameBox->clear();
         m_passwordBox->clear();
     } else {
         MessageBox::show(this, QStringLiteral("修改失败."), Notice, MessageBox::Icon::Information);
+        loadAccounts(); // the row may have gone in another window
     }
 }
 
 void AccountSettingsWindow::deleteAccount()
 {
-    const int row = m_list->selectedRow();
-    const std::optional<QString> userName = selectedUserName();
-    if (!userName)
+    const std::optional<qint64> account = selectedAccount();
+    if (!account)
+        return;
+    AccountStore accounts(m_connection, m_records);
+    // Refused before the question, and checked again as the row goes.
+    if (refuseRemoval(accounts.checkRemoval(*account, m_loggedInId)))
         return;
     const auto answer = MessageBox::show(this, QStringLiteral("确认真的删除此条记录吗?"), QStringLiteral("删除用户"),
                                          MessageBox::Icon::None, MessageBox::Buttons::OkCancel);
     if (answer != MessageBox::Answer::Ok)
         return;
-    if (!AccountStore(m_connection, m_records).remove(*userName)) {
-        MessageBox::show(this, QStringLiteral("删除失败."), Notice, MessageBox::Icon::Information);
+    if (refuseRemoval(accounts.remove(*account, m_loggedInId)))
         return;
-    }
-    m_model->removeRow(row);
+    loadAccounts();
     m_userNameBox->clear();
     m_passwordBox->clear();
+}
+
+bool AccountSettingsWindow::refuseRemoval(AccountStore::Removal removal)
+{
+    using Removal = AccountStore::Removal;
+    switch (removal) {
+    case Removal::Allowed:
+        return false;
+    case Removal::LastAccount:
+        MessageBox::show(this, QStringLiteral("不能删除最后一个用户,至少要保留一个登录用户."), QStringLiteral("操作错误!"),
+                         MessageBox::Icon::Warning);
+        break;
+    case Removal::LoggedIn:
+        MessageBox::show(this, QStringLiteral("不能删除当前登录的用户."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        break;
+    case Removal::Failed:
+        MessageBox::show(this, QStringLiteral("删除失败."), Notice, MessageBox::Icon::Information);
+        // The row may have gone in another window: the list shows what is on disk.
+        loadAccounts();
+        break;
+    }
+    return true;
 }
 
 } // namespace vanteo

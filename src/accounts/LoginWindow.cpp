@@ -168,7 +168,8 @@ void LoginWindow::databasePicked(int index)
             return;
         }
     }
-    m_connection.open(m_databasePath);
+    if (!m_connection.open(m_databasePath) && !m_connection.refusal().isEmpty())
+        MessageBox::show(this, m_connection.refusal(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     AccountStore accounts(m_connection, m_records);
     {
         const QSignalBlocker blocker(m_userBox);
@@ -178,7 +179,7 @@ void LoginWindow::databasePicked(int index)
     }
     // The default password is filled in only while "admin" still has it.
     if (m_userBox->currentText() == AdminName
-        && accounts.storedDigest(AdminName) == PasswordDigest(defaultAdminPassword()))
+        && accounts.findAccount(AdminName, PasswordDigest(defaultAdminPassword())))
         m_passwordBox->setText(defaultAdminPassword());
     else
         m_passwordBox->clear();
@@ -212,10 +213,14 @@ void LoginWindow::logIn()
         return;
     }
 
-    const QString stored = AccountStore(m_connection, m_records).storedDigest(userName);
     m_busyPicture->show();
-    if (PasswordCanBeStored(password) && PasswordDigest(password) == stored) {
+    // A converted register may hold the name twice: the password tells which row logs in.
+    const std::optional<qint64> account =
+        PasswordCanBeStored(password) ? AccountStore(m_connection, m_records).findAccount(userName, PasswordDigest(password))
+                                      : std::nullopt;
+    if (account) {
         m_operatorName = userName;
+        m_operatorAccountId = *account;
         m_loginButton->setEnabled(false);
         accept();
         return;

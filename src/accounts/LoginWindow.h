@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountStore.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 
@@ -30,6 +31,8 @@ public:
     // Set by picking a database and by a successful login.
     QString databasePath() const { return m_databasePath; }
     QString operatorName() const { return m_operatorName; }
+    // The row the operator logged in with: two accounts of one name are told apart by password.
+    LoggedInAccount operatorAccount() const { return {m_databasePath, m_operatorAccountId}; }
 
     void done(int result) override;
 
@@ -46,6 +49,7 @@ private:
     QString m_runDirectory;
     QString m_databasePath;
     QString m_operatorName;
+    qint64 m_operatorAccountId = 0;
     DatabaseConnection m_connection;
     RecordSet m_records{m_connection};
 

@@ -31,6 +31,11 @@ QString PasswordDigest(QStringView password)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
+bool PasswordIsBlank(QStringView password)
+{
+    return trimmedPassword(password).isEmpty();
+}
+
 bool PasswordCanBeStored(QStringView password)
 {
     return GbkCanEncode(password);

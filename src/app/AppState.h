@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/AccountStore.h"
+
 #include <QString>
 
 namespace vanteo {
@@ -11,6 +13,8 @@ struct AppState
     QString databasePath;
     // User name of the operator who logged in.
     QString operatorName;
+    // The account row the operator logged in with, in the register of the login.
+    LoggedInAccount operatorAccount;
 };
 
 } // namespace vanteo

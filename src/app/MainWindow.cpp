@@ -194,6 +194,7 @@ bool MainWindow::start()
         return false;
     m_state.databasePath = login.databasePath();
     m_state.operatorName = login.operatorName();
+    m_state.operatorAccount = login.operatorAccount();
 
     m_status->setText(StatusParts::Operator, m_state.operatorName);
     showMainPage();
@@ -221,7 +222,7 @@ bool MainWindow::start()
 
 void MainWindow::openAccountSettings()
 {
-    AccountSettingsWindow window(m_state.databasePath, this);
+    AccountSettingsWindow window(m_state.databasePath, m_state.operatorAccount, this);
     window.exec();
 }
 

@@ -1,6 +1,7 @@
 // Login and operator accounts, driven through the real windows and the message-box script.
 #include "BuildSettings.h"
 #include "accounts/AccountSettingsWindow.h"
+#include "accounts/AccountStore.h"
 #include "accounts/LoginWindow.h"
 #include "accounts/PasswordDigest.h"
 #include "app/MainWindow.h"
@@ -25,6 +26,7 @@
 using namespace vanteo;
 using vanteo::test::Login;
 using Answer = MessageBox::Answer;
+using Removal = AccountStore::Removal;
 
 namespace {
 
@@ -57,6 +59,41 @@ QMap<QString, QString> accounts(const QString &path)
     return result;
 }
 
+// The rows of manager in table order as "编号 用户名", to count and identify them.
+QStringList managerRows(const QString &path)
+{
+    DatabaseConnection connection;
+    RecordSet records(connection);
+    connection.open(path);
+    records.open(QStringLiteral("manager"), RecordSet::Source::Table);
+    QStringList rows;
+    for (; !records.atEnd(); records.moveNext())
+        rows.append(records.field(QStringLiteral("编号")) + u' ' + records.field(QStringLiteral("用户名")));
+    return rows;
+}
+
+QString storedDigest(const QString &path, const QString &id)
+{
+    DatabaseConnection connection;
+    RecordSet records(connection);
+    connection.open(path);
+    records.open(QStringLiteral("select 密码 from manager where 编号 = ?"), RecordSet::Source::Statement, {id});
+    return records.field(QStringLiteral("密码"));
+}
+
+// A register converted from an old file may hold a name twice: the template's admin (编号 24,
+// the build password) and a second admin with the password "other".
+QString makeTwoAdmins(const test::TestRunDirectory &run)
+{
+    const QString path = run.filePath(QStringLiteral("a.mdb"));
+    test::MakeRegister(path);
+    DatabaseConnection connection;
+    connection.open(path);
+    connection.execute(QStringLiteral("insert into manager (编号, 用户名, 密码) values (30, ?, ?)"),
+                       {QStringLiteral("admin"), PasswordDigest(QStringLiteral("other"))});
+    return path;
+}
+
 void setPassword(const QString &path, const QString &user, const QString &password)
 {
     DatabaseConnection connection;
@@ -66,7 +103,7 @@ void setPassword(const QString &path, const QString &user, const QString &passwo
 
 struct Accounts
 {
-    explicit Accounts(const QString &path) : window(path) {}
+    explicit Accounts(const QString &path, const LoggedInAccount &loggedIn = {}) : window(path, loggedIn) {}
     AccountSettingsWindow window;
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
     QLineEdit *name = window.findChild<QLineEdit *>(QStringLiteral("编辑框33"));
@@ -102,21 +139,110 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("ascii") << QStringLiteral("80631") << QByteArray("80631");
-        QTest::newRow("chinese in GBK") << QStringLiteral("张三") << QByteArray("\xD5\xC5\xC8\xFD");
-        QTest::newRow("blanks trimmed") << QStringLiteral(" \u3000abc\u3000 ") << QByteArray("abc");
-        QTest::newRow("inner blank kept") << QStringLiteral("a b") << QByteArray("a b");
-        QTest::newRow("tab kept") << QStringLiteral("\tabc") << QByteArray("\tabc");
-        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("ascii") << QStringLiteral("80631") << QByteArray("80631") << false;
+        QTest::newRow("chinese in GBK") << QStringLiteral("张三") << QByteArray("\xD5\xC5\xC8\xFD") << false;
+        QTest::newRow("blanks trimmed") << QStringLiteral(" \u3000abc\u3000 ") << QByteArray("abc") << false;
+        QTest::newRow("inner blank kept") << QStringLiteral("a b") << QByteArray("a b") << false;
+        QTest::newRow("tab kept") << QStringLiteral("\tabc") << QByteArray("\tabc") << false;
+        QTest::newRow("tab alone is not blank") << QStringLiteral("\t") << QByteArray("\t") << false;
+        QTest::newRow("empty") << QString() << QByteArray() << true;
+        QTest::newRow("ascii blanks only") << QStringLiteral("   ") << QByteArray() << true;
+        QTest::newRow("full-width blanks only") << QStringLiteral("\u3000 \u3000") << QByteArray() << true;
     }
 
     void digest()
     {
         QFETCH(QString, password);
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, blank);
         QCOMPARE(PasswordDigest(password), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+        QCOMPARE(PasswordIsBlank(password), blank);
         QVERIFY(PasswordCanBeStored(password));
         QVERIFY(!PasswordCanBeStored(QStringLiteral("ab😀")));
+    }
+
+    // The store on a register holding admin twice (24 and 30) and 123 (26).
+    void storeActsOnRows()
+    {
+        test::TestRunDirectory run;
+        const QString path = makeTwoAdmins(run);
+        DatabaseConnection connection;
+        RecordSet records(connection);
+        QVERIFY(connection.open(path));
+        AccountStore store(connection, records);
+
+        QStringList listed;
+        for (const Account &account : store.accounts())
+            listed.append(QString::number(account.id) + u' ' + account.userName);
+        QCOMPARE(listed, (QStringList{QStringLiteral("24 admin"), QStringLiteral("26 123"), QStringLiteral("30 admin")}));
+        QCOMPARE(store.userNames(), (QStringList{Admin, QStringLiteral("123")}));
+        QCOMPARE(store.findAccount(Admin, PasswordDigest(adminPassword())), std::optional<qint64>(24));
+        QCOMPARE(store.findAccount(Admin, PasswordDigest(QStringLiteral("other"))), std::optional<qint64>(30));
+        QCOMPARE(store.findAccount(QStringLiteral("123"), PasswordDigest(QStringLiteral("other"))), std::nullopt);
+
+        const QString before24 = storedDigest(path, QStringLiteral("24"));
+        QVERIFY(store.changePassword(30, PasswordDigest(QStringLiteral("new"))));
+        QCOMPARE(storedDigest(path, QStringLiteral("30")), PasswordDigest(QStringLiteral("new")));
+        QCOMPARE(storedDigest(path, QStringLiteral("24")), before24);
+        QVERIFY(!store.changePassword(99, PasswordDigest(QStringLiteral("new")))); // no such row
+        QCOMPARE(managerRows(path).size(), 3);
+    }
+
+    void storeRemoval_data()
+    {
+        QTest::addColumn<bool>("onlyAdmin"); // 26 and 30 deleted first
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<std::optional<qint64>>("loggedIn");
+        QTest::addColumn<Removal>("expected");
+        QTest::addColumn<QStringList>("rowsAfter");
+
+        const QString a24 = QStringLiteral("24 admin"), u26 = QStringLiteral("26 123"), a30 = QStringLiteral("30 admin");
+        const std::optional<qint64> nobody;
+        QTest::newRow("another account") << false << qint64(26) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, a30};
+        QTest::newRow("same name, other row") << false << qint64(30) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, u26};
+        QTest::newRow("logged in") << false << qint64(24) << std::optional<qint64>(24) << Removal::LoggedIn << QStringList{a24, u26, a30};
+        QTest::newRow("no such row") << false << qint64(99) << nobody << Removal::Failed << QStringList{a24, u26, a30};
+        QTest::newRow("last account") << true << qint64(24) << nobody << Removal::LastAccount << QStringList{a24};
+    }
+
+    void storeRemoval()
+    {
+        QFETCH(bool, onlyAdmin);
+        QFETCH(qint64, id);
+        QFETCH(std::optional<qint64>, loggedIn);
+        QFETCH(Removal, expected);
+        QFETCH(QStringList, rowsAfter);
+        test::TestRunDirectory run;
+        const QString path = makeTwoAdmins(run);
+        DatabaseConnection connection;
+        RecordSet records(connection);
+        QVERIFY(connection.open(path));
+        if (onlyAdmin)
+            QVERIFY(connection.execute(QStringLiteral("delete from manager where 编号 <> 24")));
+        const QStringList before = managerRows(path);
+        AccountStore store(connection, records);
+
+        QCOMPARE(store.checkRemoval(id, loggedIn), expected);
+        QCOMPARE(managerRows(path), before);
+        QCOMPARE(store.remove(id, loggedIn), expected);
+        QCOMPARE(managerRows(path), rowsAfter);
+        // The connection is left outside any transaction: a later write stands on its own.
+        QVERIFY(store.add(QStringLiteral("会计"), PasswordDigest(QStringLiteral("p"))));
+        QCOMPARE(managerRows(path).size(), rowsAfter.size() + 1);
+    }
+
+    void loggedInAccountBelongsToItsRegister()
+    {
+        test::TestRunDirectory run;
+        const QString a = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(a);
+        test::MakeRegister(run.filePath(QStringLiteral("b.mdb")));
+        const LoggedInAccount loggedIn{a, 24};
+        QCOMPARE(loggedIn.idIn(a), std::optional<qint64>(24));
+        QCOMPARE(loggedIn.idIn(run.path() + QStringLiteral("/./a.mdb")), std::optional<qint64>(24));
+        QCOMPARE(loggedIn.idIn(run.filePath(QStringLiteral("b.mdb"))), std::nullopt);
+        QCOMPARE(LoggedInAccount().idIn(a), std::nullopt);
     }
 
     void templateAccountsCarryTheBuildPasswords()
@@ -386,6 +512,168 @@ private Q_SLOTS:
         QCOMPARE(accounts(path).keys(), QStringList{QStringLiteral("123")});
         QCOMPARE(window.listed(), QStringList{QStringLiteral("123")});
         QVERIFY(window.name->text().isEmpty());
+    }
+
+    void blankPasswordsAreRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("change"); // re-password 123 rather than add an account
+        QTest::newRow("add, ascii blanks") << QStringLiteral("   ") << false;
+        QTest::newRow("add, full-width blanks") << QStringLiteral("\u3000\u3000") << false;
+        QTest::newRow("change, mixed blanks") << QStringLiteral(" \u3000 ") << true;
+        QTest::newRow("change, one full-width blank") << QStringLiteral("\u3000") << true;
+    }
+
+    void blankPasswordsAreRefused()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, change);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        const auto before = accounts(path);
+        MessageBox::Script script;
+        Accounts window(path);
+        if (change) {
+            window.list->selectRow(1);
+            window.password->setText(password);
+            window.press("按钮修改");
+        } else {
+            window.add(QStringLiteral("会计"), password);
+        }
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].text, QStringLiteral("密码不能全是空格,请重新输入."));
+        QCOMPARE(script.shown()[0].icon, MessageBox::Icon::Warning);
+        QCOMPARE(accounts(path), before);
+        QCOMPARE(window.listed().size(), 2);
+    }
+
+    // Refusing blanks is for new passwords only: an account stored with one still logs in.
+    void storedBlankPasswordStillLogsIn()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        setPassword(path, QStringLiteral("123"), QString());
+        MessageBox::Script script;
+        Login login;
+        QVERIFY(login.window.prepare());
+        login.pick(QStringLiteral("a.mdb"));
+        login.pickUser(QStringLiteral("123"));
+        login.password->setText(QStringLiteral(" \u3000"));
+        login.loginButton->click();
+        QCOMPARE(login.window.result(), int(QDialog::Accepted));
+        QCOMPARE(login.window.operatorName(), QStringLiteral("123"));
+    }
+
+    void lastAccountIsNotDeleted()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        {
+            DatabaseConnection connection;
+            QVERIFY(connection.open(path));
+            QVERIFY(connection.execute(QStringLiteral("delete from manager where 用户名 = '123'")));
+        }
+        MessageBox::Script script;
+        script.answer(Answer::Ok); // would confirm a deletion that must not be asked about
+        Accounts window(path);
+        window.list->selectRow(0);
+        window.press("按钮删除");
+        QCOMPARE(managerRows(path), QStringList{QStringLiteral("24 admin")});
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].text, QStringLiteral("不能删除最后一个用户,至少要保留一个登录用户."));
+        QCOMPARE(script.shown()[0].icon, MessageBox::Icon::Warning);
+        QCOMPARE(window.listed(), QStringList{Admin});
+    }
+
+    // The account window of the main window knows who logged in: that account stays, others go.
+    void loggedInAccountIsNotDeleted()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        MessageBox::Script script;
+        MainWindow window;
+        test::ScheduleLogin();
+        QVERIFY(window.start());
+        QCOMPARE(window.appState().operatorAccount.id, 24);
+        QStringList rowsAfterAdmin, rowsAfter123;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *list = dialog->findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+            auto *remove = dialog->findChild<QPushButton *>(QStringLiteral("按钮删除"));
+            script.answer(Answer::Ok); // would confirm a deletion that must not be asked about
+            list->selectRow(0);
+            remove->click();
+            rowsAfterAdmin = managerRows(path);
+            script.answer(Answer::Ok);
+            list->selectRow(1);
+            remove->click();
+            rowsAfter123 = managerRows(path);
+            dialog->reject();
+        });
+        window.findChild<QAction *>(QStringLiteral("&E.登录设置"))->trigger();
+        QCOMPARE(rowsAfterAdmin, (QStringList{QStringLiteral("24 admin"), QStringLiteral("26 123")}));
+        QCOMPARE(rowsAfter123, QStringList{QStringLiteral("24 admin")});
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(script.shown()[0].text, QStringLiteral("不能删除当前登录的用户."));
+        QCOMPARE(script.shown()[1].title, QStringLiteral("删除用户"));
+    }
+
+    void sameNameAccountsAreChangedAndDeletedOneByOne()
+    {
+        test::TestRunDirectory run;
+        const QString path = makeTwoAdmins(run);
+        const QString oldDigest = storedDigest(path, QStringLiteral("24"));
+        MessageBox::Script script;
+        Accounts window(path);
+        QCOMPARE(window.listed(), (QStringList{Admin, QStringLiteral("123"), Admin}));
+
+        window.list->selectRow(2);
+        window.password->setText(QStringLiteral("third"));
+        window.press("按钮修改");
+        QCOMPARE(storedDigest(path, QStringLiteral("30")), PasswordDigest(QStringLiteral("third")));
+        QCOMPARE(storedDigest(path, QStringLiteral("24")), oldDigest);
+
+        window.list->selectRow(0);
+        script.answer(Answer::Ok);
+        window.press("按钮删除");
+        QCOMPARE(managerRows(path), (QStringList{QStringLiteral("26 123"), QStringLiteral("30 admin")}));
+        QCOMPARE(window.listed(), (QStringList{QStringLiteral("123"), Admin}));
+    }
+
+    void sameNameAccountsLogInByTheirOwnPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<qint64>("id"); // the row logged in with, 0 for none
+        QTest::newRow("first row's password") << adminPassword() << qint64(24);
+        QTest::newRow("second row's password") << QStringLiteral("other") << qint64(30);
+        QTest::newRow("neither") << QStringLiteral("wrong") << qint64(0);
+    }
+
+    void sameNameAccountsLogInByTheirOwnPassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(qint64, id);
+        const bool admitted = id != 0;
+        test::TestRunDirectory run;
+        const QString path = makeTwoAdmins(run);
+        MessageBox::Script script;
+        Login login;
+        QVERIFY(login.window.prepare());
+        login.pick(QStringLiteral("a.mdb"));
+        QCOMPARE(login.userNames(), (QStringList{Admin, QStringLiteral("123")}));
+        login.password->setText(password);
+        login.loginButton->click();
+        QCOMPARE(login.window.result() == QDialog::Accepted, admitted);
+        QCOMPARE(script.shown().size(), admitted ? 0 : 1);
+        if (admitted) {
+            QCOMPARE(login.window.operatorAccount().id, id);
+            QCOMPARE(login.window.operatorAccount().databasePath, path);
+        }
     }
 
     void accountWindowOpensFromTheMenu()
