@@ -260,7 +260,8 @@ void MainWindow::reopenDatabase(const QString &path)
     QTimer::singleShot(ReopenWaitMs, &wait, &QEventLoop::quit);
     wait.exec();
     m_state.databasePath = path;
-    m_connection.open(path);
+    if (!m_connection.open(path) && !m_connection.refusal().isEmpty())
+        MessageBox::show(this, m_connection.refusal(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     EnsureStudentNumberIndex(m_connection);
     showMainPage();
     m_studentPage->loadStudentList();
@@ -314,7 +315,12 @@ void MainWindow::backupDatabase()
                                                         BackupDefaultName(QDateTime::currentDateTime()));
     if (!path)
         return;
-    const bool copied = BackUpDatabase(m_connection, m_state.databasePath, *path);
+    QString refusal;
+    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal);
+    if (!refusal.isEmpty()) {
+        MessageBox::show(this, refusal, QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+        return;
+    }
     MessageBox::show(this, copied ? QStringLiteral("备份成功,备份文件保存在本软件同目录下. ") : QStringLiteral("数据库备份失败. "),
                      QStringLiteral("操作提示!"), MessageBox::Icon::Information);
 }

@@ -1,9 +1,14 @@
 #include "data/DatabaseConnection.h"
 
+#include "data/RegisterObjects.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace vanteo {
 
@@ -13,6 +18,31 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("vanteo-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Sets up a fresh connection and checks what the file holds. Nothing here writes to the file.
+bool prepareRegister(QSqlDatabase &db, QString *refusal)
+{
+    QSqlQuery query(db);
+    // Only functions without side effects may run from the file's own definitions (checks,
+    // defaults, indexes), whatever the file declares.
+    if (!query.exec(QStringLiteral("pragma trusted_schema = off")))
+        return false;
+    // The engine reads nothing at open time; reading the schema tells a damaged or foreign file
+    // apart now.
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by rowid")))
+        return false;
+    QList<SchemaObject> objects;
+    while (query.next())
+        objects.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+    if (query.lastError().isValid())
+        return false;
+    if (const std::optional<QString> refused = RefusedRegisterObjects(objects)) {
+        *refusal = *refused;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -28,6 +58,7 @@ bool DatabaseConnection::open(const QString &path)
 {
     close();
     m_path = path;
+    m_refusal.clear();
     // SQLite would create a missing file; a register file must already be there.
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -39,13 +70,7 @@ bool DatabaseConnection::open(const QString &path)
         // Other windows hold their own connections on the same file; wait for them instead of
         // failing at once.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        m_open = db.open();
-        if (m_open) {
-            // The engine reads nothing at open time; touching the schema tells a damaged or
-            // foreign file apart now.
-            QSqlQuery probe(db);
-            m_open = probe.exec(QStringLiteral("select count(*) from sqlite_master"));
-        }
+        m_open = db.open() && prepareRegister(db, &m_refusal);
     }
     if (!m_open)
         close();
@@ -102,6 +127,26 @@ bool DatabaseConnection::commit()
 bool DatabaseConnection::rollback()
 {
     return m_open && database().rollback();
+}
+
+bool DatabaseConnection::copyInto(const QString &target)
+{
+    return execute(QStringLiteral("vacuum into ?"), {target});
+}
+
+QStringList DatabaseConnection::sideFileSuffixes()
+{
+    return {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
+QStringList DatabaseConnection::existingSideFiles(const QString &path)
+{
+    QStringList existing;
+    for (const QString &suffix : sideFileSuffixes()) {
+        if (QFileInfo::exists(path + suffix))
+            existing.append(path + suffix);
+    }
+    return existing;
 }
 
 QString DatabaseConnection::quoteName(const QString &name)

@@ -1,26 +1,24 @@
 #include "data/DatabaseTemplate.h"
 
+#include "data/DatabaseConnection.h"
+#include "data/PartialFile.h"
 #include "data/RunDirectory.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 namespace vanteo {
 
 bool WriteDatabaseTemplate(const QString &path)
 {
-    // NewOnly makes "the file is already there" and "create it" one step, so an existing register
-    // is never touched.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // The engine would take a journal or log left beside the name for the new register's own
+    // and play it back into it at the first open: such a name is not used, and what lies there
+    // is not the program's to remove.
+    if (QFileInfo::exists(path) || !DatabaseConnection::existingSideFiles(path).isEmpty())
         return false;
+    PartialFile file(path);
     const QByteArray bytes = DatabaseTemplateBytes();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        file.remove();
-        return false;
-    }
-    return true;
+    return file.create() && file.file().write(bytes) == bytes.size() && file.place();
 }
 
 QStringList ListDatabaseFiles()

@@ -1,16 +1,13 @@
 #include "maintenance/DatabaseFiles.h"
 
 #include "data/DatabaseConnection.h"
-#include "data/RecordSet.h"
+#include "data/PartialFile.h"
 #include "data/RunDirectory.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace vanteo {
 
@@ -39,50 +36,26 @@ std::optional<QString> RefusedDatabaseName(const QString &name)
 
 bool DatabaseNameTaken(const QString &fileName)
 {
+    QStringList names{fileName};
+    for (const QString &suffix : DatabaseConnection::sideFileSuffixes())
+        names.append(fileName + suffix);
     const QStringList entries = QDir(RunDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const QString &entry) { return entry.compare(fileName, Qt::CaseInsensitive) == 0; });
+                       [&](const QString &entry) { return names.contains(entry, Qt::CaseInsensitive); });
 }
 
-namespace {
-
-// A byte-for-byte copy that is on the disk when it returns.
-bool copyDurably(const QString &source, const QString &target)
+bool BackUpDatabase(const QString &source, const QString &target, QString *refusal)
 {
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (QFileInfo::exists(target) || !DatabaseConnection::existingSideFiles(target).isEmpty())
         return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    return in.error() == QFileDevice::NoError && out.flush() && ::fsync(out.handle()) == 0;
-}
-
-} // namespace
-
-bool BackUpDatabase(DatabaseConnection &connection, const QString &source, const QString &target)
-{
-    if (QFileInfo::exists(target))
+    DatabaseConnection connection;
+    if (!connection.open(source)) {
+        if (refusal)
+            *refusal = connection.refusal();
         return false;
-    const QString partial = target + QStringLiteral(".partial");
-    QFile::remove(partial);
-
-    bool copied = false;
-    if (connection.beginTransaction()) {
-        // Reading takes the shared lock that keeps writers out until the copy is done.
-        RecordSet probe(connection);
-        if (probe.open(QStringLiteral("select count(*) from sqlite_master"), RecordSet::Source::Statement))
-            copied = copyDurably(source, partial);
-        connection.commit();
     }
-    // Renaming never replaces a file that appeared meanwhile.
-    const bool placed = copied && QFile::rename(partial, target);
-    if (!placed)
-        QFile::remove(partial);
-    return placed;
+    PartialFile copy(target);
+    return copy.create() && connection.copyInto(copy.path()) && copy.place();
 }
 
 } // namespace vanteo

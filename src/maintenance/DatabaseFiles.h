@@ -7,8 +7,6 @@
 
 namespace vanteo {
 
-class DatabaseConnection;
-
 // The name offered for a backup made at the given moment: 2024年3月1日9时备份数据库, with the
 // minutes and seconds only when they are not zero.
 QString BackupDefaultName(const QDateTime &moment);
@@ -18,14 +16,16 @@ QString BackupDefaultName(const QDateTime &moment);
 // characters and names of blanks only are refused.
 std::optional<QString> RefusedDatabaseName(const QString &name);
 
-// True when the run directory holds a file of that name, letters compared regardless of case
-// (a register copied to a stick or another system must not clash either).
+// True when the run directory holds a file of that name, or a journal or log of the engine that
+// would be taken for the new file's own, letters compared regardless of case (a register copied
+// to a stick or another system must not clash either).
 bool DatabaseNameTaken(const QString &fileName);
 
-// Copies the register at source to target while its main connection stays open: a read
-// transaction on that connection keeps every writer out during the copy, so the copy is a
-// consistent database. The copy is made under a temporary name and moved into place only when
-// complete; an existing file is never replaced. False when anything fails.
-bool BackUpDatabase(DatabaseConnection &connection, const QString &source, const QString &target);
+// Copies the register at source to target through a connection of its own, whether or not the
+// main connection is open: one read transaction makes the copy a consistent database, with what
+// other connections had committed. The copy is made under a name of its own and moved into place
+// only when complete; an existing file is never replaced. False when anything fails; when the
+// source is refused for what it holds, refusal receives the message that says so.
+bool BackUpDatabase(const QString &source, const QString &target, QString *refusal = nullptr);
 
 } // namespace vanteo

@@ -6,7 +6,9 @@
 #include "ledger/RecordFile.h"
 #include "lists/ReportListView.h"
 #include "maintenance/DatabaseFiles.h"
+#include "support/LoginFixture.h"
 #include "support/MainWindowSession.h"
+#include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace vanteo;
 using Answer = MessageBox::Answer;
@@ -56,10 +60,11 @@ struct Session : test::MainWindowSession
         RecordFile file;
         return file.open(run.filePath(QStringLiteral("财务收入.edb"))) ? file.recordCount() : -1;
     }
-    // Answers the switch window with a database, or closes it when name is empty.
-    void answerSwitchWindow(const QString &name)
+    // Answers the switch window with a database, or closes it when name is empty; beforeConfirm
+    // runs once the database is picked, just before "确认切换" is pressed.
+    void answerSwitchWindow(const QString &name, const std::function<void()> &beforeConfirm = {})
     {
-        QTimer::singleShot(0, [name] {
+        QTimer::singleShot(0, [name, beforeConfirm] {
             auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             QVERIFY(window);
             QCOMPARE(window->windowTitle(), QStringLiteral("数据库切换窗口"));
@@ -71,6 +76,8 @@ struct Session : test::MainWindowSession
             auto *confirm = window->findChild<QPushButton *>(QStringLiteral("按钮1"));
             QVERIFY(!confirm->isEnabled());
             databases->setCurrentIndex(databases->findText(name));
+            if (beforeConfirm)
+                beforeConfirm();
             confirm->click();
         });
     }
@@ -136,6 +143,14 @@ private Q_SLOTS:
         s.dialogs.cancel();
         s.trigger("&1.新建数据库");
         QCOMPARE(QDir(s.run.path()).entryList(QDir::Files), before);
+
+        // SQLite would play a journal left beside the name back into the new register.
+        s.run.writeFile(QStringLiteral("b.mdb-journal"), "left over");
+        s.dialogs.answerText(QStringLiteral("b"));
+        s.trigger("&1.新建数据库");
+        QCOMPARE(s.lastMessage(), QStringLiteral("该文件名已经存在，请重新命名."));
+        QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("b.mdb"))));
+        QCOMPARE(test::FileBytes(s.run.filePath(QStringLiteral("b.mdb-journal"))), QByteArray("left over"));
         QCOMPARE(s.dialogs.prompts().first().title, QStringLiteral("新建数据库命名"));
         QCOMPARE(s.dialogs.prompts().first().initial, QStringLiteral("新建数据库"));
     }
@@ -231,15 +246,16 @@ private Q_SLOTS:
     void backupIsAConsistentCopyAndNeverReplaces()
     {
         Session s;
+        // A file of that name that the program did not make is left alone.
+        s.run.writeFile(QStringLiteral("备份1.mdb.partial"), "not ours");
         s.dialogs.answerText(QStringLiteral("备份1"));
         s.trigger("&2.备份数据库");
         QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
         QVERIFY(s.dialogs.prompts().last().initial.endsWith(QStringLiteral("备份数据库")));
         const QString copy = s.run.filePath(QStringLiteral("备份1.mdb"));
         QCOMPARE(traineeCount(copy), 2);
-        QFile a(s.run.filePath(QStringLiteral("a.mdb"))), b(copy);
-        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        QCOMPARE(b.readAll(), a.readAll());
+        QCOMPARE(test::RowsOutside(copy, QStringLiteral("manager")), 2);
+        QCOMPARE(test::FileBytes(s.run.filePath(QStringLiteral("备份1.mdb.partial"))), QByteArray("not ours"));
 
         s.run.writeFile(QStringLiteral("old.mdb"), "older backup");
         s.dialogs.answerText(QStringLiteral("OLD"));
@@ -249,6 +265,92 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("older backup"));
         QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("OLD.mdb"))));
+    }
+
+    void backupWithoutAnOpenMainConnection()
+    {
+        test::TestRunDirectory run;
+        const QString source = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(source, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                    test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                                    test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+        QVERIFY(BackUpDatabase(source, run.filePath(QStringLiteral("b.mdb"))));
+        QCOMPARE(traineeCount(run.filePath(QStringLiteral("b.mdb"))), 3);
+
+        // A writer's uncommitted trainee is not in the copy.
+        DatabaseConnection writer;
+        QVERIFY(writer.open(source));
+        QVERIFY(writer.beginTransaction());
+        QVERIFY(writer.execute(QStringLiteral("insert into 学员管理 (学员编号) values (?)"), {QStringLiteral("4")}));
+        QVERIFY(BackUpDatabase(source, run.filePath(QStringLiteral("c.mdb"))));
+        QVERIFY(writer.rollback());
+        QCOMPARE(traineeCount(run.filePath(QStringLiteral("c.mdb"))), 3);
+
+        // Nor is a copy placed where SQLite would take a leftover log for the copy's own.
+        run.writeFile(QStringLiteral("d.mdb-wal"), "left over");
+        QVERIFY(!BackUpDatabase(source, run.filePath(QStringLiteral("d.mdb"))));
+        QVERIFY(!QFile::exists(run.filePath(QStringLiteral("d.mdb"))));
+        // Nothing but the copies is left behind.
+        QCOMPARE(QDir(run.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("a.mdb"), QStringLiteral("b.mdb"), QStringLiteral("c.mdb"), QStringLiteral("d.mdb-wal")}));
+    }
+
+    void backupAfterASwitchThatDidNotOpen()
+    {
+        Session s;
+        const QString b = s.run.filePath(QStringLiteral("b.mdb"));
+        test::MakeRegister(b, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                               test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                               test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+        // The file is away at the moment of the switch (a stick pulled out, a share gone) and back later.
+        const QString away = s.run.filePath(QStringLiteral("away"));
+        s.script.answer(Answer::Yes);
+        s.answerSwitchWindow(QStringLiteral("b.mdb"), [&] { QVERIFY(QFile::rename(b, away)); });
+        s.trigger("&3.切换数据库");
+        QCOMPARE(s.window.appState().databasePath, b);
+        QVERIFY(QFile::rename(away, b));
+
+        s.dialogs.answerText(QStringLiteral("备份b"));
+        s.trigger("&2.备份数据库");
+        QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
+        QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("备份b.mdb"))), 3);
+    }
+
+    void registerWithATriggerIsRefusedAtLoginSwitchAndBackup()
+    {
+        const QStringList trigger{QStringLiteral("create trigger 清空账号 after delete on 学员管理 begin delete from manager; end")};
+        {
+            test::TestRunDirectory run;
+            const QString evil = run.filePath(QStringLiteral("copied.mdb"));
+            test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+            test::RunOutside(evil, trigger);
+            const QByteArray before = test::FileBytes(evil);
+            MessageBox::Script script;
+            test::Login login;
+            QVERIFY(login.window.prepare());
+            login.pick(QStringLiteral("copied.mdb"));
+            QVERIFY(script.shown().size() == 1 && script.shown().last().text.contains(QStringLiteral("触发器 清空账号")));
+            QCOMPARE(login.users->count(), 0);
+            QCOMPARE(test::FileBytes(evil), before);
+        }
+
+        Session s;
+        const QString evil = s.run.filePath(QStringLiteral("copied.mdb"));
+        test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+        test::RunOutside(evil, trigger);
+        const QByteArray before = test::FileBytes(evil);
+        s.script.answer(Answer::Yes);
+        s.answerSwitchWindow(QStringLiteral("copied.mdb"));
+        s.trigger("&3.切换数据库");
+        QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
+        QCOMPARE(s.listed(), 0);
+
+        s.dialogs.answerText(QStringLiteral("备份"));
+        s.trigger("&2.备份数据库");
+        QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
+        QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("备份.mdb"))));
+        QCOMPARE(test::FileBytes(evil), before);
+        QCOMPARE(test::RowsOutside(evil, QStringLiteral("manager")), 2);
     }
 };
 

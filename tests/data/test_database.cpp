@@ -3,12 +3,16 @@
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RecordSet.h"
+#include "data/RegisterObjects.h"
+#include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace vanteo;
@@ -33,6 +37,33 @@ const QString InsertTrainee = QStringLiteral(
     "住址, 暂住证办理, 暂住证编号, 科目1预约时间, 科目1合格时间, 出证日期, 桩考预约时间, 桩考合格时间, 教练员, 场地预约时间, "
     "场地合格时间, 招生员, 路考预约时间, 路考合格时间, 学杂费, 教练车牌, 准考证编号, 备注) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The rollback journal of a transaction that deletes every trainee of a register with three, taken
+// while the transaction is still open: beside another file of the same layout, SQLite would play
+// it back as a hot journal.
+QByteArray hotJournalOfAnotherRegister(const test::TestRunDirectory &run)
+{
+    const QString other = run.filePath(QStringLiteral("other.mdb"));
+    test::MakeRegister(other,
+                       {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                        test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+    QByteArray journal;
+    const QString name = QStringLiteral("journal-maker");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(other);
+        db.open();
+        QSqlQuery query(db);
+        // Without syncing, the journal's page count is taken from its size, so the copy is whole.
+        query.exec(QStringLiteral("pragma synchronous = off"));
+        query.exec(QStringLiteral("begin"));
+        query.exec(QStringLiteral("delete from 学员管理"));
+        journal = test::FileBytes(other + QStringLiteral("-journal"));
+        query.exec(QStringLiteral("rollback"));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return journal;
+}
 
 } // namespace
 
@@ -214,6 +245,7 @@ private Q_SLOTS:
         run.writeFile(QStringLiteral("x.mdb"), bytes);
         DatabaseConnection connection;
         connection.open(run.filePath(QStringLiteral("x.mdb")));
+        QVERIFY(connection.refusal().isEmpty()); // damaged, not refused for what it holds
         RecordSet records(connection);
         QVERIFY(!records.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
         QCOMPARE(records.recordCount(), -1);
@@ -222,6 +254,117 @@ private Q_SLOTS:
         QFile file(run.filePath(QStringLiteral("x.mdb")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
+    }
+
+    void registersHoldingForeignObjectsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("trigger emptying the accounts")
+            << QStringList{QStringLiteral("create trigger 清空账号 after delete on 学员管理 begin delete from manager; end")}
+            << QStringLiteral("触发器 清空账号");
+        QTest::newRow("view") << QStringList{QStringLiteral("create view 全部 as select * from manager")} << QStringLiteral("视图 全部");
+        QTest::newRow("view in place of the trainee table")
+            << QStringList{QStringLiteral("drop table 学员管理"), QStringLiteral("create view 学员管理 as select * from manager")}
+            << QStringLiteral("视图 学员管理");
+        QTest::newRow("unknown table") << QStringList{QStringLiteral("create table extra (x)")} << QStringLiteral("表 extra");
+        QTest::newRow("unknown index") << QStringList{QStringLiteral("create index 按用户名 on manager (用户名)")}
+                                       << QStringLiteral("索引 按用户名");
+        QTest::newRow("our index name on another table")
+            << QStringList{QStringLiteral("create index 学员编号索引 on manager (用户名)")} << QStringLiteral("索引 学员编号索引");
+    }
+
+    void registersHoldingForeignObjectsAreRefused()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, named);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("copied.mdb"));
+        test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+        test::RunOutside(path, statements);
+        const QByteArray before = test::FileBytes(path);
+
+        DatabaseConnection connection;
+        QVERIFY(!connection.open(path));
+        QVERIFY2(connection.refusal().contains(named), qPrintable(connection.refusal()));
+        QVERIFY(!connection.execute(QStringLiteral("delete from 学员管理")));
+        connection.close();
+
+        // Nothing ran: the file is as it was, both accounts are still there.
+        QCOMPARE(test::FileBytes(path), before);
+        QCOMPARE(test::RowsOutside(path, QStringLiteral("manager")), 2);
+    }
+
+    void refusalNamesAFewObjectsOnOneLine()
+    {
+        QList<SchemaObject> objects{{QStringLiteral("table"), QStringLiteral("manager"), QStringLiteral("manager"), QStringLiteral("CREATE TABLE manager (x)")}};
+        const QString longName = QStringLiteral("第一行\n第二行") + QString(200, u'长');
+        for (int i = 0; i < 7; ++i)
+            objects.append({QStringLiteral("trigger"), longName, QStringLiteral("manager"), QString()});
+        const std::optional<QString> refusal = RefusedRegisterObjects(objects);
+        QVERIFY(refusal);
+        QVERIFY(refusal->contains(QStringLiteral("触发器 第一行?第二行")));
+        QVERIFY(refusal->contains(QStringLiteral("等 7 项")));
+        QVERIFY(!refusal->contains(u'\n'));
+        QVERIFY(refusal->size() < 400);
+    }
+
+    void registersHoldingOnlyTheirOwnObjectsOpen_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("the empty register") << QStringList{};
+        QTest::newRow("with the trainee number index")
+            << QStringList{QStringLiteral("create index if not exists 学员编号索引 on 学员管理 (学员编号)")};
+        QTest::newRow("analysed by the engine")
+            << QStringList{QStringLiteral("create index 学员编号索引 on 学员管理 (学员编号)"), QStringLiteral("analyze")};
+    }
+
+    void registersHoldingOnlyTheirOwnObjectsOpen()
+    {
+        QFETCH(QStringList, statements);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("r.mdb"));
+        test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+        test::RunOutside(path, statements);
+        DatabaseConnection connection;
+        QVERIFY(connection.open(path));
+        // Functions with side effects stay out of anything the file itself defines.
+        RecordSet records(connection);
+        QVERIFY(records.open(QStringLiteral("pragma trusted_schema"), RecordSet::Source::Statement));
+        QCOMPARE(records.field(0), QStringLiteral("0"));
+    }
+
+    void newRegisterNeverTakesInLeftoverSideFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("rollback journal") << QStringLiteral("-journal");
+        QTest::newRow("write-ahead log") << QStringLiteral("-wal");
+        QTest::newRow("shared memory index") << QStringLiteral("-shm");
+    }
+
+    void newRegisterNeverTakesInLeftoverSideFiles()
+    {
+        QFETCH(QString, suffix);
+        test::TestRunDirectory run;
+        const QByteArray leftover = hotJournalOfAnotherRegister(run);
+        QVERIFY(!leftover.isEmpty());
+        const QString path = run.filePath(QStringLiteral("新.mdb"));
+        run.writeFile(QStringLiteral("新.mdb") + suffix, leftover);
+
+        QVERIFY(!WriteDatabaseTemplate(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(test::FileBytes(path + suffix), leftover);
+    }
+
+    void templateWritingLeavesOtherFilesAlone()
+    {
+        test::TestRunDirectory run;
+        run.writeFile(QStringLiteral("新.mdb.partial"), "not ours");
+        QVERIFY(WriteDatabaseTemplate(run.filePath(QStringLiteral("新.mdb"))));
+        QCOMPARE(test::FileBytes(run.filePath(QStringLiteral("新.mdb"))), DatabaseTemplateBytes());
+        QCOMPARE(test::FileBytes(run.filePath(QStringLiteral("新.mdb.partial"))), QByteArray("not ours"));
+        QCOMPARE(QDir(run.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("新.mdb"), QStringLiteral("新.mdb.partial")}));
     }
 
     void missingFileIsNotCreated()

@@ -1,0 +1,57 @@
+#pragma once
+
+// Reaching a register file the way another program would: through a plain SQLite connection of
+// its own, without the register's checks. For preparing hostile or damaged files and for reading
+// back what is on disk.
+
+#include "data/DatabaseConnection.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+
+namespace vanteo::test {
+
+inline QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs each statement on the file; fails the test when one fails.
+inline void RunOutside(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("outside-run");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The number of rows of a table, or -1 when it cannot be read.
+inline int RowsOutside(const QString &path, const QString &table)
+{
+    const QString name = QStringLiteral("outside-count");
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("select count(*) from ") + DatabaseConnection::quoteName(table))
+            && query.next())
+            rows = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+} // namespace vanteo::test
