@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "ui/ChineseLocale.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vanteo"));
     QApplication::setOrganizationName(QStringLiteral("Vanteo"));
+    vanteo::UseChineseLocale(app);
 
     vanteo::MainWindow window;
     if (!window.start())

@@ -6,10 +6,18 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The pages are compiled into a static library; without this reference the linker drops them
+// from the executable.
+static void initHelpPages()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace vanteo {
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    initHelpPages();
     setObjectName(QStringLiteral("帮助窗口"));
     setWindowTitle(QStringLiteral("帮助"));
     resize(560, 420);

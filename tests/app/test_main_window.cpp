@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -314,6 +315,18 @@ private Q_SLOTS:
         // The list fills its page as the window grows.
         QVERIFY(studentList(window)->width() > big.width() - 40);
         QVERIFY(studentList(window)->height() > big.height() / 2);
+    }
+
+    void helpShowsItsIndexPage()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(startLoggedIn(window));
+        action(window, QStringLiteral("&H.帮助"))->trigger();
+        auto *browser = window.findChild<QTextBrowser *>(QStringLiteral("帮助内容"));
+        QVERIFY(browser);
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("驾校学员管理 帮助")), qPrintable(browser->toPlainText()));
+        QVERIFY(browser->isVisible());
     }
 };
 
