@@ -7,10 +7,10 @@
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
+#include "ui/DatePopup.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -92,13 +92,7 @@ void StudentFormPage::buildControls()
     connect(static_cast<QLineEdit *>(m_controls[FeeColumn]), &QLineEdit::textChanged, this, amountEdited);
     connect(static_cast<QLineEdit *>(m_controls[MiscFeeColumn]), &QLineEdit::textChanged, this, amountEdited);
 
-    m_datePicker = new QCalendarWidget(m_frame);
-    m_datePicker->setObjectName(QStringLiteral("日期框登记"));
-    m_datePicker->setWindowFlag(Qt::SubWindow);
-    m_datePicker->setAutoFillBackground(true);
-    m_datePicker->hide();
-    connect(m_datePicker, &QCalendarWidget::clicked, this, &StudentFormPage::datePicked);
-    connect(m_datePicker, &QCalendarWidget::activated, this, &StudentFormPage::datePicked);
+    m_datePicker = named<DatePopup>(QStringLiteral("日期框登记"), m_frame);
 
     m_first = NamedButton(QStringLiteral("按钮第一条"), QStringLiteral("第一条"));
     m_previous = NamedButton(QStringLiteral("按钮前一条"), QStringLiteral("前一条"));
@@ -164,6 +158,7 @@ QStringList StudentFormPage::texts() const
 void StudentFormPage::setMode(Mode mode)
 {
     m_mode = mode;
+    m_datePicker->hide();
     m_controls[NumberField]->setEnabled(mode == Mode::Start || mode == Mode::New);
     // Until an entry command has been used there is no record to save: saving then would
     // write the empty form over list row 0.
@@ -295,23 +290,10 @@ void StudentFormPage::closePage()
 bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (auto *field = qobject_cast<QLineEdit *>(watched)) {
-            m_dateTarget = field;
-            const QPoint below = field->mapTo(m_frame, QPoint(0, field->height()));
-            m_datePicker->adjustSize();
-            m_datePicker->move(below);
-            m_datePicker->show();
-            m_datePicker->raise();
-        }
+        if (auto *field = qobject_cast<QLineEdit *>(watched))
+            m_datePicker->showFor(field);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void StudentFormPage::datePicked(const QDate &date)
-{
-    if (m_dateTarget)
-        m_dateTarget->setText(DateText(date));
-    m_datePicker->hide();
 }
 
 void StudentFormPage::addStudent()

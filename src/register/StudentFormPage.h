@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QCalendarWidget;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -12,6 +11,7 @@ class QPushButton;
 namespace vanteo {
 
 class DatabaseConnection;
+class DatePopup;
 class RecordSet;
 class ReportListView;
 class StudentChanges;
@@ -58,7 +58,6 @@ private:
     void nextRecord();
     void lastRecord();
     void closePage();
-    void datePicked(const QDate &date);
     void addStudent();
     void modifyStudent();
 
@@ -76,8 +75,7 @@ private:
 
     QGroupBox *m_frame = nullptr;
     QList<QWidget *> m_controls;
-    QLineEdit *m_dateTarget = nullptr;
-    QCalendarWidget *m_datePicker = nullptr;
+    DatePopup *m_datePicker = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -175,12 +176,71 @@ private Q_SLOTS:
         QVERIFY(!picker->isVisible());
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(picker->isVisible());
-        QCOMPARE(picker->mapTo(s.form, QPoint()).y(), field->mapTo(s.form, QPoint(0, field->height())).y());
+        QCOMPARE(picker->geometry().topLeft(), field->mapToGlobal(QPoint(0, field->height())));
         Q_EMIT picker->clicked(QDate(2009, 3, 5));
         QCOMPARE(field->text(), QStringLiteral("2009-03-05"));
         QVERIFY(!picker->isVisible());
         QTest::keyClicks(field, QStringLiteral("x"));
         QCOMPARE(field->text(), QStringLiteral("2009-03-05x"));
+    }
+
+    void datePickerClosesWithoutWriting()
+    {
+        Session s({});
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        auto *enrolled = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框登记日期"));
+        auto *name = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框姓名"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+        const QDate shown = picker->selectedDate();
+        auto open = [&] {
+            QTest::mouseClick(enrolled, Qt::LeftButton);
+            QVERIFY(picker->isVisible());
+        };
+
+        // Keys reach the open calendar where a real keyboard sends them: its day table.
+        QWidget *keys = picker->focusProxy() ? picker->focusProxy() : picker;
+        open();
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+
+        // Typing goes into the field, not into the calendar's year.
+        open();
+        QTest::keyClicks(keys, QStringLiteral("2026-12-20"));
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(enrolled->text(), QStringLiteral("2026-12-20"));
+        QCOMPARE(picker->selectedDate(), shown);
+
+        // Through the window, as a real click arrives while a popup is open.
+        open();
+        QTest::mouseClick(s.window.windowHandle(), Qt::LeftButton, {}, name->mapTo(&s.window, name->rect().center()));
+        QVERIFY(!picker->isVisible());
+
+        open();
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(enrolled->text(), QString());
+        QVERIFY(s.form->text(14).isEmpty()); // 科目1预约时间
+    }
+
+    void rightClickOnADayPicksIt()
+    {
+        Session s({});
+        s.trigger(QStringLiteral("&Z.新增信息"));
+        auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        picker->setSelectedDate(QDate(2026, 12, 14));
+        auto *days = picker->findChild<QTableView *>();
+        // The row and column of a day follow the calendar's layout: find the 14th by its text.
+        QModelIndex fourteenth;
+        for (int r = 1; r < days->model()->rowCount() && !fourteenth.isValid(); ++r)
+            for (int c = 1; c < days->model()->columnCount(); ++c)
+                if (days->model()->index(r, c).data().toInt() == 14)
+                    fourteenth = days->model()->index(r, c);
+        QVERIFY(fourteenth.isValid());
+        QTest::mouseClick(days->viewport(), Qt::RightButton, {}, days->visualRect(fourteenth).center());
+        QCOMPARE(field->text(), QStringLiteral("2026-12-14"));
+        QVERIFY(!picker->isVisible());
     }
 
     void unlistedComboValueIsShownAsStored()
