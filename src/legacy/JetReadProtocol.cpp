@@ -19,6 +19,11 @@ enum class Cell : quint8 { Null, Text, Integer };
 
 } // namespace
 
+QString JetDamagedText(const QString &detail)
+{
+    return QStringLiteral("文件已损坏，无法完整读取（%1）。").arg(detail);
+}
+
 QByteArray EncodeJetRequest(const QList<JetTableSpec> &specs)
 {
     QByteArray bytes;

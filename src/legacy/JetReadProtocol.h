@@ -15,6 +15,9 @@ namespace vanteo {
 // whole file was read. The program counts rows as they arrive, and trusts nothing it receives:
 // the reader parses a file from outside.
 
+// The operator's words for a file that could not be read whole, the same on both sides.
+QString JetDamagedText(const QString &detail);
+
 // The layouts, as the reader's stdin carries them.
 QByteArray EncodeJetRequest(const QList<JetTableSpec> &specs);
 // False for anything that is not a request of ours.

@@ -31,11 +31,6 @@ QString JetReaderProgram()
 
 namespace {
 
-QString damaged(const QString &detail)
-{
-    return QStringLiteral("文件已损坏，无法完整读取（%1）。").arg(detail);
-}
-
 // How a reading ended, when the reader's own last word does not say it.
 enum class Stop { None, Cancelled, TimedOut, TooMuchOutput, Nonsense };
 
@@ -160,17 +155,17 @@ bool ReadJetTables(const QString &path, const QList<JetTableSpec> &specs, QList<
     case Stop::Cancelled:
         return failWith(QStringLiteral("转换已取消。"));
     case Stop::TimedOut:
-        return failWith(damaged(QStringLiteral("读取超时")));
+        return failWith(JetDamagedText(QStringLiteral("读取超时")));
     case Stop::TooMuchOutput:
-        return failWith(damaged(QStringLiteral("读出的数据远远超过文件本身的大小")));
+        return failWith(JetDamagedText(QStringLiteral("读出的数据远远超过文件本身的大小")));
     case Stop::Nonsense:
-        return failWith(damaged(QStringLiteral("读取时出错")));
+        return failWith(JetDamagedText(QStringLiteral("读取时出错")));
     case Stop::None:
         break;
     }
     const JetFrameParser &answer = reader.parser();
     if (!reader.endedNormally() || answer.state() != JetFrameParser::State::Finished)
-        return failWith(damaged(QStringLiteral("读取时出错")));
+        return failWith(JetDamagedText(QStringLiteral("读取时出错")));
     if (!answer.ok())
         return failWith(answer.error());
     *tables = reader.parser().takeTables();

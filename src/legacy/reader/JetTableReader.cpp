@@ -32,11 +32,6 @@ constexpr int MaxMoves = 4;
 // The table definition keeps the last AutoNumber value here (Jet 4).
 constexpr int LastAutoNumberOffset = 20;
 
-QString damaged(const QString &detail)
-{
-    return QStringLiteral("文件已损坏，无法完整读取（%1）。").arg(detail);
-}
-
 struct MdbCloser
 {
     void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
@@ -68,10 +63,10 @@ public:
     {
         std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(m_entry));
         if (!table)
-            return fail(error, damaged(QStringLiteral("表「%1」的定义读不出").arg(m_spec.name)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」的定义读不出").arg(m_spec.name)));
         m_table = table.get();
         if (!mdb_read_columns(m_table) || m_table->num_cols == 0 || m_table->num_cols > MDB_MAX_COLS)
-            return fail(error, damaged(QStringLiteral("表「%1」的列读不出").arg(m_spec.name)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」的列读不出").arg(m_spec.name)));
         if (!mapColumns(error))
             return false;
         writer.beginTable(m_spec.name, lastAutoNumber());
@@ -81,15 +76,15 @@ public:
         qint64 pages = 0;
         while (mdb_read_next_dpg(m_table) > 0) {
             if (++pages > m_filePages)
-                return fail(error, damaged(QStringLiteral("表「%1」的数据页链有环").arg(m_spec.name)));
+                return fail(error, JetDamagedText(QStringLiteral("表「%1」的数据页链有环").arg(m_spec.name)));
             if (!readPage(writer, error))
                 return false;
         }
         if (m_rowCount != qint64(m_table->num_rows)) {
-            return fail(error, damaged(QStringLiteral("表「%1」应有 %2 行，实际读到 %3 行")
-                                           .arg(m_spec.name)
-                                           .arg(m_table->num_rows)
-                                           .arg(m_rowCount)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」应有 %2 行，实际读到 %3 行")
+                                                  .arg(m_spec.name)
+                                                  .arg(m_table->num_rows)
+                                                  .arg(m_rowCount)));
         }
         return true;
     }
@@ -149,7 +144,7 @@ private:
         const int rowCountOffset = m_mdb->fmt->row_count_offset;
         const int count = uint16At(m_mdb->pg_buf, rowCountOffset);
         if (rowCountOffset + 2 + count * 2 > m_mdb->fmt->pg_size)
-            return fail(error, damaged(QStringLiteral("表「%1」的数据页 %2 行数不对").arg(m_spec.name).arg(m_table->cur_phys_pg)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」的数据页 %2 行数不对").arg(m_spec.name).arg(m_table->cur_phys_pg)));
         for (int row = 0; row < count; ++row) {
             const int flags = uint16At(m_mdb->pg_buf, rowCountOffset + 2 + row * 2);
             if (flags & RowDeleted)
@@ -169,19 +164,19 @@ private:
         int start = 0;
         size_t size = 0;
         if (mdb_find_row(m_mdb, row, &start, &size) != 0 || size == 0)
-            return fail(error, damaged(QStringLiteral("表「%1」的第 %2 页有读不出的行").arg(m_spec.name).arg(m_mdb->cur_pg)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」的第 %2 页有读不出的行").arg(m_spec.name).arg(m_mdb->cur_pg)));
         if (!(start & RowMoved))
             return crackRow(start & RowOffsetMask, size, values, error);
 
         if (size < 4 || moves >= MaxMoves)
-            return fail(error, damaged(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
         const qint32 pointer = int32At(m_mdb->pg_buf, start & RowOffsetMask);
         const unsigned long page = quint32(pointer) >> 8;
         const int target = pointer & 0xff;
         // The row's new page is read past libmdb's page cache, and the current page is put back
         // afterwards for the rows after this one.
         if (mdb_read_alt_pg(m_mdb, page) != m_mdb->fmt->pg_size || !isOwnDataPage(m_mdb->alt_pg_buf))
-            return fail(error, damaged(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」有指向不明的行").arg(m_spec.name)));
         std::array<unsigned char, MDB_PGSIZE> current;
         std::copy_n(m_mdb->pg_buf, current.size(), current.begin());
         std::copy_n(m_mdb->alt_pg_buf, current.size(), m_mdb->pg_buf);
@@ -193,7 +188,7 @@ private:
     bool crackRow(int start, size_t size, QVariantList *values, QString *error)
     {
         if (mdb_crack_row(m_table, start, size, m_fields.data()) < 0)
-            return fail(error, damaged(QStringLiteral("表「%1」有读不出的行").arg(m_spec.name)));
+            return fail(error, JetDamagedText(QStringLiteral("表「%1」有读不出的行").arg(m_spec.name)));
         values->reserve(m_columns.size());
         for (size_t k = 0; k < m_columns.size(); ++k) {
             const MdbField &field = m_fields[m_columns[k]];
@@ -202,18 +197,18 @@ private:
                 continue;
             }
             if (field.siz < 0 || field.start < start || size_t(field.start) + size_t(field.siz) > size_t(start) + size)
-                return fail(error, damaged(QStringLiteral("表「%1」有越界的值").arg(m_spec.name)));
+                return fail(error, JetDamagedText(QStringLiteral("表「%1」有越界的值").arg(m_spec.name)));
             const auto *bytes = m_mdb->pg_buf + field.start;
             if (m_spec.columns[k].type == JetColumnSpec::Type::Long) {
                 if (field.siz != 4)
-                    return fail(error, damaged(QStringLiteral("表「%1」有长度不对的数值").arg(m_spec.name)));
+                    return fail(error, JetDamagedText(QStringLiteral("表「%1」有长度不对的数值").arg(m_spec.name)));
                 values->append(qint64(int32At(bytes, 0)));
                 continue;
             }
             bool ok = false;
             const QString text = DecodeJet4Text(QByteArrayView(bytes, field.siz), &ok);
             if (!ok)
-                return fail(error, damaged(QStringLiteral("表「%1」有编码不对的文字").arg(m_spec.name)));
+                return fail(error, JetDamagedText(QStringLiteral("表「%1」有编码不对的文字").arg(m_spec.name)));
             values->append(text);
         }
         return true;
@@ -241,7 +236,7 @@ bool ReadJetFile(const QByteArray &nativePath, const QList<JetTableSpec> &specs,
     const qint64 filePages = qint64(info.st_size) / JetFile::PageSize;
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(nativePath.constData(), MDB_NOFLAGS));
     if (!mdb) {
-        *error = damaged(QStringLiteral("打不开数据库"));
+        *error = JetDamagedText(QStringLiteral("打不开数据库"));
         return false;
     }
     if (mdb->f->jet_version != MDB_VER_JET4 || mdb->fmt->pg_size != JetFile::PageSize) {
@@ -249,7 +244,7 @@ bool ReadJetFile(const QByteArray &nativePath, const QList<JetTableSpec> &specs,
         return false;
     }
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE) || !mdb->catalog) {
-        *error = damaged(QStringLiteral("表目录读不出"));
+        *error = JetDamagedText(QStringLiteral("表目录读不出"));
         return false;
     }
     for (const JetTableSpec &layout : specs) {
