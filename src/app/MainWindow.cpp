@@ -206,9 +206,7 @@ bool MainWindow::start()
     m_studentPage->loadQueryFields();
     m_expensePage->loadTypes();
     m_incomePage->loadTypes();
-    m_expensePage->loadList();
-    m_incomePage->loadList();
-    m_totals->refreshBalance();
+    loadLedger();
     m_incomePage->list()->fitAllColumns();
     m_expensePage->list()->fitAllColumns();
 
@@ -246,9 +244,21 @@ void MainWindow::refreshIncomeTotals()
 
 void MainWindow::clearLedger()
 {
+    // A page whose file refused the clear says so and goes on showing what the file holds.
     m_incomePage->clearEntries();
     m_expensePage->clearEntries();
-    m_totals->clear();
+    m_totals->refreshBalance();
+}
+
+void MainWindow::loadLedger()
+{
+    // Each register keeps its own entries. Expense first: the income load then counts the fee
+    // totals of the register's trainees, and the balance comes last.
+    for (LedgerPage *page : {m_expensePage, m_incomePage}) {
+        page->setRegister(m_state.databasePath);
+        page->loadList();
+    }
+    m_totals->refreshBalance();
 }
 
 void MainWindow::reopenDatabase(const QString &path)
@@ -265,7 +275,7 @@ void MainWindow::reopenDatabase(const QString &path)
     EnsureStudentNumberIndex(m_connection);
     showMainPage();
     m_studentPage->loadStudentList();
-    clearLedger();
+    loadLedger();
     m_studentPage->setBusy(false);
 }
 
@@ -328,10 +338,7 @@ void MainWindow::backupDatabase()
 void MainWindow::switchDatabase()
 {
     showMainPage();
-    if (MessageBox::show(this, QStringLiteral("切换数据库将清空以前的收支记录。是否继续本操作？"), QStringLiteral("操作提示!"),
-                         MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
-        != MessageBox::Answer::Yes)
-        return;
+    // No question first: each register keeps its own ledger, so a switch loses nothing.
     SwitchDatabaseWindow window(this);
     window.exec();
     if (window.choice().isEmpty()) {

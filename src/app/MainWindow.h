@@ -50,7 +50,8 @@ public:
     void showMainPage();
     // Recomputes total income and balance from the shown fee totals and the ledger values.
     void refreshIncomeTotals();
-    // Empties both ledger files and lists, and zeroes the ledger totals.
+    // Empties both entry files of the open register and shows what they then hold, with the
+    // totals that follow (the trainee fees still count as income).
     void clearLedger();
 
 protected:
@@ -74,8 +75,10 @@ private:
     void switchDatabase();
     void clearAllData();
     // Closes the main connection, waits with the busy picture up, then opens path, lists its
-    // trainees and empties the ledger.
+    // trainees and shows its ledger.
     void reopenDatabase(const QString &path);
+    // Shows the ledger of the open register: its entry lists and the true totals.
+    void loadLedger();
     // A register name asked for and checked: the full path of the new file, or nothing.
     std::optional<QString> askDatabaseName(const QString &title, const QString &prompt, const QString &initial);
     void exitProgram();

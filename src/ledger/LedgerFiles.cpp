@@ -1,7 +1,10 @@
 #include "ledger/LedgerFiles.h"
 
 #include "data/RunDirectory.h"
+#include "ledger/LedgerAmount.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vanteo {
@@ -47,6 +50,52 @@ const LedgerSide &LedgerSide::Expense()
     return side;
 }
 
+QString EntryFilePath(const LedgerSide &side, const QString &registerPath)
+{
+    const QFileInfo file(registerPath);
+    return file.absoluteDir().filePath(file.fileName() + u'.' + side.entryFileName);
+}
+
+bool AdoptSharedEntryFile(const LedgerSide &side, const QString &registerPath)
+{
+    const QString own = EntryFilePath(side, registerPath);
+    const QString shared = RunDirectoryFile(side.entryFileName);
+    if (QFileInfo::exists(own) || !QFileInfo(shared).isFile())
+        return true;
+    {
+        // Opening plays back a journal a crash left beside it, which would not follow the rename.
+        RecordFile settle;
+        settle.open(shared);
+    }
+    // QFile::rename never replaces an existing file.
+    return QFile::rename(shared, own);
+}
+
+EntryFileContents ReadEntryFile(const QString &path)
+{
+    EntryFileContents contents;
+    RecordFile file;
+    if (!file.open(path)) {
+        contents.state = QFileInfo::exists(path) ? EntryFileContents::State::Damaged : EntryFileContents::State::Missing;
+        return contents;
+    }
+    std::optional<QList<QVariantList>> entries = file.readAll();
+    contents.state = EntryFileContents::State::Damaged;
+    if (!entries)
+        return contents;
+    float total = 0.0f;
+    for (const QVariantList &entry : std::as_const(*entries)) {
+        const float amount = entry.value(1).toFloat();
+        if (!EntryAmountFits(amount))
+            return contents;
+        total += amount;
+    }
+    contents.state = EntryFileContents::State::Read;
+    contents.entries = std::move(*entries);
+    contents.total = total;
+    return contents;
+}
+
 QList<RecordFile::Field> TypeFileFields(const QString &typeField)
 {
     return {{typeField, RecordFile::FieldType::Text, 20}};
@@ -63,8 +112,11 @@ QStringList LoadTypeNames(const LedgerSide &side, bool *loaded)
             RecordFile::create(path, TypeFileFields(side.typeField));
         return {};
     }
+    const std::optional<QList<QVariantList>> records = file.readAll();
+    if (!records)
+        return {};
     QStringList names;
-    for (const QVariantList &record : file.readAll())
+    for (const QVariantList &record : *records)
         names.append(record.value(0).toString());
     *loaded = true;
     return names;

@@ -1,7 +1,7 @@
 #include "ledger/LedgerPage.h"
 
 #include "data/Conversions.h"
-#include "data/RunDirectory.h"
+#include "ledger/LedgerAmount.h"
 #include "ledger/LedgerTotals.h"
 #include "ledger/RecordFile.h"
 #include "lists/ReportListModel.h"
@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vanteo {
 
@@ -154,54 +153,65 @@ ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &t
     return row;
 }
 
+void LedgerPage::setRegister(const QString &registerPath)
+{
+    if (!AdoptSharedEntryFile(m_side, registerPath))
+        MessageBox::show(this, QStringLiteral("旧账目文件 %1 没能改名归入数据库 %2，文件已原样保留。")
+                                   .arg(m_side.entryFileName, QFileInfo(registerPath).fileName()),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+    m_entryPath = EntryFilePath(m_side, registerPath);
+}
+
+QString LedgerPage::entryFileName() const
+{
+    return QFileInfo(m_entryPath).fileName();
+}
+
 void LedgerPage::loadList()
 {
-    const QString path = RunDirectoryFile(m_side.entryFile);
-    RecordFile file;
-    float total = 0.0f;
+    if (reloadList() == EntryFileContents::State::Damaged) {
+        // Never replaced: what is in it may still be recovered.
+        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，文件已原样保留，本次不显示其中的记录。").arg(entryFileName()),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+    }
+}
+
+EntryFileContents::State LedgerPage::reloadList()
+{
+    const EntryFileContents contents = ReadEntryFile(m_entryPath);
     std::vector<ListRow> rows;
     summaryRows(rows);
     m_liveIds.clear();
-    if (file.open(path)) {
-        const QList<QVariantList> records = file.readAll();
-        const int first = m_side.income ? 3 : 1;
-        for (int i = 0; i < records.size(); ++i) {
-            const QVariantList &r = records[i];
-            const float amount = r.value(1).toFloat();
-            const int id = m_nextId++;
-            rows.push_back(entryRow(first + i, NumberToText(amount), r.value(0).toString(), r.value(2).toString(),
-                                    r.value(3).toString(), id));
-            m_liveIds.push_back(id);
-            total += amount;
-        }
-    } else if (!QFileInfo::exists(path)) {
-        RecordFile::create(path, m_side.entryFields);
-    } else {
-        // Never replaced: what is in it may still be recovered.
-        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，文件已原样保留，本次不显示其中的记录。").arg(m_side.entryFile),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+    const int first = m_side.income ? 3 : 1;
+    for (int i = 0; i < contents.entries.size(); ++i) {
+        const QVariantList &r = contents.entries[i];
+        const int id = m_nextId++;
+        rows.push_back(entryRow(first + i, NumberToText(r.value(1).toFloat()), r.value(0).toString(), r.value(2).toString(),
+                                r.value(3).toString(), id));
+        m_liveIds.push_back(id);
     }
+    if (contents.state == EntryFileContents::State::Missing)
+        RecordFile::create(m_entryPath, m_side.entryFields);
+    m_listShowsFile = contents.state != EntryFileContents::State::Damaged;
     m_model->setRows(std::move(rows));
     if (m_side.income) {
-        m_totals.setOtherIncome(total);
+        m_totals.setOtherIncome(contents.total);
         m_totals.refreshTotalIncome();
     } else {
-        m_totals.setTotalExpense(total);
+        m_totals.setTotalExpense(contents.total);
     }
+    return contents.state;
 }
 
 void LedgerPage::clearEntries()
 {
-    RecordFile file;
-    if (file.open(RunDirectoryFile(m_side.entryFile)))
-        file.clear();
-    std::vector<ListRow> rows;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (isSummaryRow(row))
-            rows.push_back(m_model->row(row));
+    {
+        RecordFile file;
+        if (file.open(m_entryPath) && !file.clear())
+            reportFileNotChanged();
     }
-    m_liveIds.clear();
-    m_model->setRows(std::move(rows));
+    // Whatever the clear did, the rows and their record numbers come from the file again.
+    loadList();
 }
 
 std::optional<LedgerPage::Input> LedgerPage::checkedInput()
@@ -215,27 +225,29 @@ std::optional<LedgerPage::Input> LedgerPage::checkedInput()
         MessageBox::show(this, m_side.noAmountMessage);
         return std::nullopt;
     }
-    const double value = TextToNumber(amountText);
-    const float amount = float(value);
-    // Too large for single precision would make every total infinite: refused like zero.
-    if (!(value > Tolerance) || !std::isfinite(amount)) {
+    const std::optional<float> amount = TypedEntryAmount(amountText);
+    if (!amount) {
         MessageBox::show(this, QStringLiteral("请输入大于0的整数或者小数！"));
         return std::nullopt;
     }
-    return Input{m_typeList.value(m_typeBox->currentIndex()), amount};
+    return Input{m_typeList.value(m_typeBox->currentIndex()), *amount};
 }
 
 bool LedgerPage::openEntryFile(RecordFile &file)
 {
-    const QString path = RunDirectoryFile(m_side.entryFile);
-    if (file.open(path))
+    if (!m_listShowsFile) {
+        // Rows say which record they are by their place in the file: show the file first.
+        if (reloadList() == EntryFileContents::State::Damaged)
+            reportFileNotOpened();
+        return false;
+    }
+    if (file.open(m_entryPath))
         return true;
-    if (!QFileInfo::exists(path)) {
-        RecordFile::create(path, m_side.entryFields);
+    if (!QFileInfo::exists(m_entryPath)) {
+        RecordFile::create(m_entryPath, m_side.entryFields);
         loadList();
     } else {
-        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，本次操作没有写入。").arg(m_side.entryFile),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        reportFileNotOpened();
     }
     return false;
 }
@@ -245,10 +257,7 @@ void LedgerPage::addEntry()
     const std::optional<Input> input = checkedInput();
     if (!input)
         return;
-    const double a = input->amount;
-    const bool refused = m_side.income ? double(m_totals.totalExpense()) - (double(m_totals.totalIncome()) + a) > Tolerance
-                                       : (double(m_totals.totalIncome()) - double(m_totals.totalExpense())) - a < -Tolerance;
-    if (refused) {
+    if (!balanceCovers(input->amount)) {
         MessageBox::show(this, QStringLiteral("余额不足！"));
         return;
     }
@@ -272,14 +281,11 @@ void LedgerPage::modifyEntry()
     const std::optional<Input> input = checkedInput();
     if (!input)
         return;
-    const double a = input->amount;
-    if (m_side.income) {
-        // For income this only warns.
-        if (double(m_totals.totalExpense()) - (double(m_totals.totalIncome()) + a) > Tolerance)
-            MessageBox::show(this, QStringLiteral("余额不足！"));
-    } else if ((double(m_totals.totalIncome()) - double(m_totals.totalExpense())) - a < -Tolerance) {
+    if (!balanceCovers(input->amount)) {
         MessageBox::show(this, QStringLiteral("余额不足！"));
-        return;
+        // For income this only warns.
+        if (!m_side.income)
+            return;
     }
     const int row = selectedRow(QStringLiteral("请选中需要修改的某条记录."));
     if (row < 0)
@@ -332,8 +338,23 @@ void LedgerPage::deleteEntry()
 
 void LedgerPage::reportFileNotChanged()
 {
-    MessageBox::show(this, QStringLiteral("账目文件 %1 没有写成，记录保持原样，请检查磁盘。").arg(m_side.entryFile),
+    MessageBox::show(this, QStringLiteral("账目文件 %1 没有写成，记录保持原样，请检查磁盘。").arg(entryFileName()),
                      QStringLiteral("信息："), MessageBox::Icon::Warning);
+}
+
+void LedgerPage::reportFileNotOpened()
+{
+    MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，本次操作没有写入。").arg(entryFileName()),
+                     QStringLiteral("信息："), MessageBox::Icon::Warning);
+}
+
+bool LedgerPage::balanceCovers(float amount) const
+{
+    const double a = amount;
+    const double income = m_totals.totalIncome();
+    const double expense = m_totals.totalExpense();
+    // Asked as "within the limit", so that a total that is not a number never passes.
+    return m_side.income ? expense - (income + a) <= Tolerance : (income - expense) - a >= -Tolerance;
 }
 
 int LedgerPage::selectedRow(const QString &noneMessage)

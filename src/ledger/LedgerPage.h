@@ -33,9 +33,15 @@ public:
 
     // Refills the type selector from the type file.
     void loadTypes();
-    // Refills the list from the entry file and recomputes the page's total.
+    // From now on the page works on the entry file of the register at registerPath, taking over
+    // the shared file of older versions when the register has none (a failure is reported). The
+    // list is loaded by loadList().
+    void setRegister(const QString &registerPath);
+    // Refills the list from the entry file and recomputes the page's total; a damaged file is
+    // reported and counts nothing.
     void loadList();
-    // Empties the entry file and the list (the income list keeps its two summary rows).
+    // Empties the entry file, then shows what it holds: nothing, or after a refused clear
+    // (reported) the entries still in it.
     void clearEntries();
 
     void addEntry();
@@ -59,11 +65,17 @@ private:
     void buildControls();
     // Runs the checks of the input row; nothing when one fails (its message was shown).
     std::optional<Input> checkedInput();
+    // Refills the list from the entry file without a message; what the file was found to be.
+    EntryFileContents::State reloadList();
     // The entry file, opened; when it is missing it is created, the list reloaded, and nothing
-    // is given: the operator repeats the action.
+    // is given: the operator repeats the action. The same when the list does not show the file.
     bool openEntryFile(RecordFile &file);
+    QString entryFileName() const;
     // A write or delete the entry file refused.
     void reportFileNotChanged();
+    void reportFileNotOpened();
+    // The balance rule for an amount added or modified: whether the totals cover it.
+    bool balanceCovers(float amount) const;
     ListRow entryRow(int number, const QString &amount, const QString &type, const QString &time, const QString &remark, int id);
     // The selected row, or -1 after the message for none.
     int selectedRow(const QString &noneMessage);
@@ -85,6 +97,9 @@ private:
     QLineEdit *m_remarkBox = nullptr;
     QCalendarWidget *m_datePicker = nullptr;
     QStringList m_typeList;
+    QString m_entryPath;
+    // The list shows every record of the entry file, so its rows can say which record they are.
+    bool m_listShowsFile = false;
     // Identity of each entry shown (its row's item value), in file order: an entry's record
     // number is its place here.
     std::vector<int> m_liveIds;

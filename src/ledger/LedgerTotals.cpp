@@ -48,11 +48,4 @@ void LedgerTotals::refreshBalance()
     m_status.setText(StatusParts::Balance, FormatAmount(m_balance));
 }
 
-void LedgerTotals::clear()
-{
-    m_otherIncome = m_totalIncome = m_totalExpense = m_balance = 0.0f;
-    for (int part : {StatusParts::OtherIncome, StatusParts::TotalIncome, StatusParts::TotalExpense, StatusParts::Balance})
-        m_status.setText(part, QStringLiteral("0"));
-}
-
 } // namespace vanteo

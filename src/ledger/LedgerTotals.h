@@ -29,8 +29,6 @@ public:
     // Total income without the balance, as a reload of the income list does.
     void refreshTotalIncome();
     void refreshBalance();
-    // Every total 0, each status value showing "0".
-    void clear();
 
 private:
     StatusParts &m_status;

@@ -238,6 +238,29 @@ bool storedNumber(const QVariant &value, double *out)
     return true;
 }
 
+// A value as the file gives it back, when it is one its field can hold: what writing it would
+// have stored. Anything else was not written through this class.
+bool readValue(const RecordFile::Field &field, const QVariant &stored, QVariant *out)
+{
+    if (stored.isNull())
+        return false;
+    if (field.type == RecordFile::FieldType::Text) {
+        if (stored.typeId() != QMetaType::QString)
+            return false;
+        const QString text = stored.toString();
+        if (text.contains(QChar(0)) || GbkLength(text) > field.width)
+            return false;
+        *out = text;
+        return true;
+    }
+    const int type = stored.typeId();
+    double number = 0;
+    if ((type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int) || !storedNumber(stored, &number))
+        return false;
+    *out = float(number);
+    return true;
+}
+
 } // namespace
 
 struct RecordFile::Private
@@ -296,6 +319,9 @@ struct RecordFile::Private
 
     bool readFieldList();
     bool recordTableMatches();
+    // Reads every record in file order, each value checked against its field; false when the
+    // read stops early or a value breaks its field. records may be null: only checking.
+    bool readRecords(QList<QVariantList> *records) const;
     void setCurrent(int number, qint64 key)
     {
         currentNumber = number;
@@ -381,6 +407,32 @@ bool RecordFile::Private::recordTableMatches()
     return column == fields.size() + 1;
 }
 
+bool RecordFile::Private::readRecords(QList<QVariantList> *records) const
+{
+    QStringList columns;
+    for (const Field &field : fields)
+        columns.append(quoted(field.name));
+    QSqlQuery query(db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(columns.join(QStringLiteral(", ")), quoted(RecordTable), quoted(OrderColumn))))
+        return false;
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QVariant value;
+            if (!readValue(fields.at(i), query.value(int(i)), &value))
+                return false;
+            values.append(value);
+        }
+        if (records)
+            records->append(values);
+    }
+    // A damaged page ends the rows early as if there were no more: only the error tells.
+    return !query.lastError().isValid();
+}
+
 int RecordFile::Private::count() const
 {
     if (!open)
@@ -446,7 +498,7 @@ bool RecordFile::open(const QString &path)
         return false;
 
     d->open = openConnection(d->connectionName, info.absoluteFilePath()) && d->readFieldList()
-              && d->recordTableMatches();
+              && d->recordTableMatches() && d->readRecords(nullptr);
     if (!d->open) {
         close();
         return false;
@@ -541,30 +593,11 @@ float RecordFile::number(const QString &field) const
     return 0;
 }
 
-QList<QVariantList> RecordFile::readAll() const
+std::optional<QList<QVariantList>> RecordFile::readAll() const
 {
     QList<QVariantList> records;
-    if (!d->open)
-        return records;
-    QStringList columns;
-    for (const Field &field : d->fields)
-        columns.append(quoted(field.name));
-    QSqlQuery query(d->db());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                        .arg(columns.join(QStringLiteral(", ")), quoted(RecordTable), quoted(OrderColumn))))
-        return records;
-    while (query.next()) {
-        QVariantList values;
-        values.reserve(d->fields.size());
-        for (qsizetype i = 0; i < d->fields.size(); ++i) {
-            if (d->fields.at(i).type == FieldType::Text)
-                values.append(query.value(int(i)).toString());
-            else
-                values.append(float(query.value(int(i)).toDouble()));
-        }
-        records.append(values);
-    }
+    if (!d->open || !d->readRecords(&records))
+        return std::nullopt;
     return records;
 }
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace vanteo {
 
@@ -33,8 +34,10 @@ public:
     // one is complete. False when it cannot be written.
     static bool create(const QString &path, const QList<Field> &fields);
 
-    // Opens an existing record file; false when it is missing, damaged or not a record file
-    // (the file is then left exactly as it is).
+    // Opens an existing record file; false when it is missing, damaged or not a record file, or
+    // holds a value its field cannot (a number that is not finite or beyond single precision, a
+    // text wider than its width in GBK bytes): the file is then left exactly as it is. Every
+    // record is read once for this, so a damaged page anywhere is found here.
     bool open(const QString &path);
     void close();
     bool isOpen() const;
@@ -52,8 +55,9 @@ public:
     QString text(const QString &field) const;
     float number(const QString &field) const;
     // Every record's values in file order, field by field (QString for text, float for numbers),
-    // read in one go for the list loads.
-    QList<QVariantList> readAll() const;
+    // read in one go for the list loads; nothing when the read stops early or finds a value its
+    // field cannot hold (a file damaged since it was opened), never a part of the records.
+    [[nodiscard]] std::optional<QList<QVariantList>> readAll() const;
 
     // Writes one field of the current record.
     bool write(const QString &field, const QVariant &value);

@@ -32,7 +32,11 @@ void TypeFileModel::reload()
     beginResetModel();
     m_names.clear();
     if (m_file->isOpen()) {
-        for (const QVariantList &record : m_file->readAll())
+        const std::optional<QList<QVariantList>> records = m_file->readAll();
+        // A file damaged while the window is open is left alone from then on.
+        if (!records)
+            m_file->close();
+        for (const QVariantList &record : records.value_or(QList<QVariantList>()))
             m_names.append(record.value(0).toString());
     }
     endResetModel();

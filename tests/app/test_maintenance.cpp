@@ -46,9 +46,9 @@ struct Session : test::MainWindowSession
                            {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
                             test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))});
         QVERIFY(start());
-        QVERIFY(RecordFile::create(run.filePath(QStringLiteral("财务收入.edb")), LedgerSide::Income().entryFields));
+        QVERIFY(RecordFile::create(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb"))), LedgerSide::Income().entryFields));
         RecordFile income;
-        QVERIFY(income.open(run.filePath(QStringLiteral("财务收入.edb"))));
+        QVERIFY(income.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))));
         QVERIFY(income.appendRecord({QStringLiteral("其他"), 5.0f, QString(), QString()}));
     }
 
@@ -58,7 +58,7 @@ struct Session : test::MainWindowSession
     int incomeEntries()
     {
         RecordFile file;
-        return file.open(run.filePath(QStringLiteral("财务收入.edb"))) ? file.recordCount() : -1;
+        return file.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))) ? file.recordCount() : -1;
     }
     // Answers the switch window with a database, or closes it when name is empty; beforeConfirm
     // runs once the database is picked, just before "确认切换" is pressed.
@@ -178,14 +178,13 @@ private Q_SLOTS:
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2025届.mdb")));
         QCOMPARE(s.window.appState().operatorName, QStringLiteral("admin"));
         QCOMPARE(s.listed(), 0);
-        QCOMPARE(s.incomeEntries(), 0);
-        QCOMPARE(s.part(9), QStringLiteral("0"));
+        QCOMPARE(s.incomeEntries(), 1); // a.mdb keeps its ledger
+        QCOMPARE(s.part(9), QStringLiteral("0元"));
     }
 
     void switchToTheCurrentFileThenCancel()
     {
         Session s;
-        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QStringLiteral("a.mdb"));
         // The wait before reopening keeps the window working, with the busy picture up.
         bool busyShown = false;
@@ -194,17 +193,13 @@ private Q_SLOTS:
         QVERIFY(busyShown);
         QVERIFY(!s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window));
         QCOMPARE(s.listed(), 2);
-        QCOMPARE(s.incomeEntries(), 0);
-        QCOMPARE(s.part(15), QStringLiteral("0"));
+        QCOMPARE(s.incomeEntries(), 1);
+        QCOMPARE(s.part(15), QStringLiteral("5元")); // the entry written after start-up is read again
 
-        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QString());
         s.trigger("&3.切换数据库");
         QCOMPARE(s.lastMessage(), QStringLiteral("没有选择切换数据库."));
         QCOMPARE(s.script.shown().last().title, QStringLiteral("请重新选择"));
-
-        s.script.answer(Answer::No);
-        s.trigger("&3.切换数据库");
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
     }
 
@@ -213,7 +208,6 @@ private Q_SLOTS:
         Session s;
         QVERIFY(QFile::copy(qEnvironmentVariable("VANTEO_LEGACY_FIXTURES") + QStringLiteral("/intake-2019.mdb"),
                             s.run.filePath(QStringLiteral("2019.mdb"))));
-        s.script.answer(Answer::Yes); // switch and empty the ledger
         s.script.answer(Answer::Yes); // convert the old register
         s.answerSwitchWindow(QStringLiteral("2019.mdb"));
         s.trigger("&3.切换数据库");
@@ -304,7 +298,6 @@ private Q_SLOTS:
                                test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
         // The file is away at the moment of the switch (a stick pulled out, a share gone) and back later.
         const QString away = s.run.filePath(QStringLiteral("away"));
-        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QStringLiteral("b.mdb"), [&] { QVERIFY(QFile::rename(b, away)); });
         s.trigger("&3.切换数据库");
         QCOMPARE(s.window.appState().databasePath, b);
@@ -339,7 +332,6 @@ private Q_SLOTS:
         test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
         test::RunOutside(evil, trigger);
         const QByteArray before = test::FileBytes(evil);
-        s.script.answer(Answer::Yes);
         s.answerSwitchWindow(QStringLiteral("copied.mdb"));
         s.trigger("&3.切换数据库");
         QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));

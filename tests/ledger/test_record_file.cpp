@@ -95,6 +95,23 @@ bool runSql(const QString &path, const QStringList &statements, QVariantList *fi
     return ok;
 }
 
+// Overwrites the last page of an SQLite file, which holds records once the file has grown, and
+// marks the file changed so that a connection holding its pages reads them again.
+bool damageLastPage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = file.read(28);
+    const int sizeField = quint8(header[16]) << 8 | quint8(header[17]);
+    const int pageSize = sizeField == 1 ? 65536 : sizeField;
+    if (file.size() < 4 * pageSize || !file.seek(file.size() - pageSize) || file.write(QByteArray(pageSize, '\xA5')) != pageSize)
+        return false;
+    QByteArray counter = header.mid(24, 4);
+    counter[3] = char(quint8(counter[3]) + 1);
+    return file.seek(24) && file.write(counter) == 4;
+}
+
 bool createWithEntries(const QString &path, int count)
 {
     RecordFile file;
@@ -135,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(!file.isOpen());
 
         QVERIFY(file.open(path));
-        QCOMPARE(file.readAll(), (QList<QVariantList>{entry(1), entry(2), entry(3)}));
+        QCOMPARE(file.readAll().value(), (QList<QVariantList>{entry(1), entry(2), entry(3)}));
         QCOMPARE(file.currentRecord(), 1);
         for (int n = 1; n <= 3; ++n) {
             QCOMPARE(file.currentRecord(), n);
@@ -175,7 +192,7 @@ private Q_SLOTS:
         second[3] = QStringLiteral("改过");
         const QVariantList blank{QString(), 0.0f, QString(), QString()};
         const QList<QVariantList> expected{entry(1), second, replaced, blank};
-        QCOMPARE(file.readAll(), expected);
+        QCOMPARE(file.readAll().value(), expected);
 
         // Nothing to act on, or nothing that fits the field list: refused, nothing changes.
         QVERIFY(!file.write(QStringLiteral("没有这个字段"), QStringLiteral("x")));
@@ -188,7 +205,7 @@ private Q_SLOTS:
 
         RecordFile again;
         QVERIFY(again.open(path));
-        QCOMPARE(again.readAll(), expected);
+        QCOMPARE(again.readAll().value(), expected);
     }
 
     void deleteRenumbers_data()
@@ -226,7 +243,7 @@ private Q_SLOTS:
             expected.append(entry(n));
         RecordFile again;
         QVERIFY(again.open(path));
-        QCOMPARE(again.readAll(), expected);
+        QCOMPARE(again.readAll().value(), expected);
         QCOMPARE(again.recordCount(), int(remaining.size()));
     }
 
@@ -247,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(describe(file.fields()), describe(incomeFields()));
         QVERIFY(file.appendRecord(entry(7)));
         QCOMPARE(file.currentRecord(), 1);
-        QCOMPARE(file.readAll(), QList<QVariantList>{entry(7)});
+        QCOMPARE(file.readAll().value(), QList<QVariantList>{entry(7)});
     }
 
     void textIsCutToItsGbkWidth_data()
@@ -281,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(file.appendRecord({input, QString()}));
         QVERIFY(file.write(QStringLiteral("另一个"), input));
         QCOMPARE(file.text(QStringLiteral("值")), kept);
-        QCOMPARE(file.readAll(), (QList<QVariantList>{{kept, kept}}));
+        QCOMPARE(file.readAll().value(), (QList<QVariantList>{{kept, kept}}));
     }
 
     void numbersAreSinglePrecision_data()
@@ -347,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(file.currentRecord(), 1);
         QVERIFY(!file.write(QStringLiteral("收入金额"), input));
         QVERIFY(!file.writeRecord(values));
-        QCOMPARE(file.readAll(), QList<QVariantList>{entry(1)});
+        QCOMPARE(file.readAll().value(), QList<QVariantList>{entry(1)});
     }
 
     void fieldListLimits_data()
@@ -390,7 +407,7 @@ private Q_SLOTS:
         for (const Field &field : fields)
             values.append(field.type == FieldType::Text ? QVariant(QStringLiteral("x")) : QVariant(2.0f));
         QVERIFY(file.appendRecord(values));
-        QCOMPARE(file.readAll(), QList<QVariantList>{values});
+        QCOMPARE(file.readAll().value(), QList<QVariantList>{values});
         for (const Field &field : fields) {
             if (field.type == FieldType::Text)
                 QCOMPARE(file.text(field.name), QStringLiteral("x"));
@@ -475,7 +492,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"random bytes", "empty file", "other database", "extra table", "extra column",
-                                 "field list row missing", "directory"})
+                                 "field list row missing", "directory", "damaged page", "number beyond single precision",
+                                 "infinite number", "number as text", "text wider than its bytes", "text as bytes",
+                                 "text with a zero character"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -496,6 +515,20 @@ private Q_SLOTS:
                                   QStringLiteral("insert into 学员管理 values ('1', '王')")}));
         } else if (kind == QLatin1String("directory")) {
             QVERIFY(QDir(run.path()).mkdir(QStringLiteral("x.edb")));
+        } else if (kind == QLatin1String("damaged page")) {
+            QVERIFY(createWithEntries(path, 200));
+            QVERIFY(damageLastPage(path));
+        } else if (kind.startsWith(QLatin1String("number")) || kind.startsWith(QLatin1String("text")) || kind.startsWith(QLatin1String("infinite"))) {
+            // Values the class never writes, put in past the file's own checks as another program could.
+            const QString set = kind == QLatin1String("number beyond single precision") ? QStringLiteral("收入金额 = 1e300")
+                : kind == QLatin1String("infinite number")                             ? QStringLiteral("收入金额 = -9e999")
+                : kind == QLatin1String("number as text")                              ? QStringLiteral("收入金额 = 'inf'")
+                : kind == QLatin1String("text wider than its bytes")                   ? QStringLiteral("收入时间 = '%1'").arg(han(11))
+                : kind == QLatin1String("text as bytes")                               ? QStringLiteral("备注信息 = x'4142'")
+                                                                                       : QStringLiteral("备注信息 = 'a' || char(0) || 'b'");
+            QVERIFY(createWithEntries(path, 3));
+            QVERIFY(runSql(path, {QStringLiteral("pragma ignore_check_constraints = on"),
+                                  QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)}));
         } else {
             QVERIFY(createWithEntries(path, 2));
             const QString change = kind == QLatin1String("extra table")
@@ -515,6 +548,22 @@ private Q_SLOTS:
         QVERIFY(!file.appendRecord(entry(1)));
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(entriesOf(run.path()), entries);
+    }
+
+    // The file is damaged after it was opened: a read that stops early gives nothing, not the
+    // records before the damage.
+    void readThatStopsEarlyGivesNothing()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("财务收入.edb"));
+        QVERIFY(createWithEntries(path, 200));
+        RecordFile file;
+        QVERIFY(file.open(path));
+        QCOMPARE(file.readAll().value().size(), 200);
+        QVERIFY(damageLastPage(path));
+        QVERIFY(!file.readAll().has_value());
+        RecordFile again;
+        QVERIFY(!again.open(path));
     }
 
     // A writer killed at random moments, many times over: the file always opens, keeps every
@@ -554,7 +603,7 @@ private Q_SLOTS:
                 continue; // killed before the file was first complete
             RecordFile file;
             QVERIFY2(file.open(path), qPrintable(QStringLiteral("round %1").arg(round)));
-            const QList<QVariantList> records = file.readAll();
+            const QList<QVariantList> records = file.readAll().value();
             QVERIFY2(records.size() >= confirmed, qPrintable(QStringLiteral("round %1: %2 of %3").arg(round).arg(records.size()).arg(confirmed)));
             for (int i = 0; i < records.size(); ++i)
                 QCOMPARE(records.at(i), entry(i + 1));
