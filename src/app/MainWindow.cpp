@@ -384,12 +384,10 @@ void MainWindow::exportCurrentList()
         MessageBox::show(this, QStringLiteral("没有需要导出的内容."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
         return;
     }
-    QString filter;
-    QString path = Dialogs::getSaveFileName(this, QStringLiteral("导出Excel"), RunDirectory(), ExportFileFilter(), &filter);
+    // The name comes back with the chosen filter's suffix, replacing a file only when asked.
+    const QString path = Dialogs::getSaveFileName(this, QStringLiteral("导出Excel"), RunDirectory(), ExportFileFilter());
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
     QString error;
     if (!ExportList(*list, path, &error)) {
         MessageBox::show(this, QStringLiteral("导出失败，文件没有写成：%1").arg(error), QStringLiteral("导出失败"),

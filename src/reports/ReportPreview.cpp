@@ -18,12 +18,11 @@ namespace {
 
 void SaveAsPdf(QWidget *preview, const ReportGrid &grid)
 {
-    QString path = Dialogs::getSaveFileName(preview, QStringLiteral("保存为PDF文件"), QDir::homePath(),
-                                            QStringLiteral("PDF文件(*.pdf)"));
+    // The name comes back ending in .pdf, replacing a file only when asked.
+    const QString path = Dialogs::getSaveFileName(preview, QStringLiteral("保存为PDF文件"), QDir::homePath(),
+                                                  QStringLiteral("PDF文件(*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     QString error;
     if (!WriteReportPdf(grid, path, &error)) {
         MessageBox::show(preview, QStringLiteral("PDF文件保存失败：") + error, QStringLiteral("错误"),

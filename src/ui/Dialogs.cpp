@@ -1,12 +1,17 @@
 #include "ui/Dialogs.h"
 
+#include "ui/MessageBox.h"
+
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMetaEnum>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace vanteo {
 
@@ -17,6 +22,42 @@ Dialogs::Script *g_script = nullptr;
 QString name(Dialogs::Kind kind)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Dialogs::Kind>().valueToKey(int(kind)));
+}
+
+// The suffixes a filter offers, without the dot: "电子表格(*.xls *.xlsx)" gives xls and xlsx.
+QStringList suffixesOf(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([^\s;()*?]+))"));
+    QStringList suffixes;
+    for (const QRegularExpressionMatch &match : pattern.globalMatch(filter))
+        suffixes.append(match.captured(1));
+    return suffixes;
+}
+
+// The name the file is written under: as chosen when it ends in a suffix one of the filters
+// offers, otherwise with the chosen filter's first suffix added. The dialog asked before
+// replacing the chosen name only, so replacing a file under a completed name is asked here.
+// Empty when the operator keeps that file.
+QString finalSaveName(QWidget *parent, const QString &chosen, const QStringList &filters, const QString &selectedFilter)
+{
+    if (chosen.isEmpty())
+        return {};
+    const QStringList offered = suffixesOf(filters.join(QStringLiteral(";;")));
+    const QString fileName = QFileInfo(chosen).fileName();
+    for (const QString &suffix : offered) {
+        if (fileName.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return chosen;
+    }
+    const QString suffix = suffixesOf(selectedFilter).value(0);
+    if (suffix.isEmpty())
+        return chosen;
+    const QString completed = chosen + QLatin1Char('.') + suffix;
+    if (QFileInfo::exists(completed)
+        && MessageBox::show(parent, QStringLiteral("「%1」已经存在，是否替换它？").arg(QDir::toNativeSeparators(completed)),
+                            QStringLiteral("操作提示"), MessageBox::Icon::Warning, MessageBox::Buttons::YesNo)
+               != MessageBox::Answer::Yes)
+        return {};
+    return completed;
 }
 
 } // namespace
@@ -36,26 +77,40 @@ std::optional<QString> Dialogs::getText(QWidget *parent, const QString &title,
 QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter, QString *selectedFilter)
 {
-    if (!g_script)
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
-
-    const auto reply = g_script->take({Kind::SaveFileName, caption, {}, dir, filter});
-    if (!reply)
-        return {};
     const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-    if (!reply->filter.isEmpty() && !filters.contains(reply->filter)) {
-        g_script->fail(QStringLiteral("Queued filter \"%1\" is not one of \"%2\" (save dialog \"%3\")")
-                           .arg(reply->filter, filter, caption));
-        return {};
-    }
-    if (selectedFilter) {
+    QString chosenFilter = selectedFilter && filters.contains(*selectedFilter) ? *selectedFilter : filters.value(0);
+    QString chosen;
+    if (!g_script) {
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectNameFilter(chosenFilter);
+        // The dialog completes a name typed without a suffix itself, so its own question
+        // about replacing a file is about the name that is written.
+        dialog.setDefaultSuffix(suffixesOf(chosenFilter).value(0));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString &picked) { dialog.setDefaultSuffix(suffixesOf(picked).value(0)); });
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        chosen = dialog.selectedFiles().value(0);
+        chosenFilter = dialog.selectedNameFilter();
+    } else {
+        const auto reply = g_script->take({Kind::SaveFileName, caption, {}, dir, filter});
+        if (!reply)
+            return {};
+        if (!reply->filter.isEmpty() && !filters.contains(reply->filter)) {
+            g_script->fail(QStringLiteral("Queued filter \"%1\" is not one of \"%2\" (save dialog \"%3\")")
+                               .arg(reply->filter, filter, caption));
+            return {};
+        }
         // Like the real dialog: the answered filter, else the caller's choice, else the first.
         if (!reply->filter.isEmpty())
-            *selectedFilter = reply->filter;
-        else if (!filters.contains(*selectedFilter))
-            *selectedFilter = filters.value(0);
+            chosenFilter = reply->filter;
+        chosen = reply->text;
     }
-    return reply->text;
+    if (selectedFilter)
+        *selectedFilter = chosenFilter;
+    return finalSaveName(parent, chosen, filters, chosenFilter);
 }
 
 std::optional<QFont> Dialogs::getFont(QWidget *parent, const QFont &initial, const QString &title)

@@ -25,7 +25,10 @@ public:
     static std::optional<QString> getText(QWidget *parent, const QString &title,
                                           const QString &label, const QString &text = {});
     // Save-file name; empty when cancelled. filter uses Qt's ";;" syntax; selectedFilter (may
-    // be null) receives the filter chosen. The dialog asks before replacing an existing file.
+    // be null) gives the filter to start with and receives the filter chosen. A name that does
+    // not end in a suffix the filters offer gets the chosen filter's first suffix. Replacing an
+    // existing file under the final name is asked first (by the dialog, or here when the name
+    // was completed after it), and keeping that file cancels.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter, QString *selectedFilter = nullptr);
     static std::optional<QFont> getFont(QWidget *parent, const QFont &initial,

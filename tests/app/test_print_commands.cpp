@@ -15,8 +15,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -139,6 +142,49 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(images.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3); // two heading lines and the one picture
         QVERIFY(lines.last().trimmed().startsWith(u'1'));
+    }
+
+    // The preview saves "a" as a.pdf; an earlier a.pdf is replaced only after Yes.
+    void savingAPdfAsksBeforeReplacingTheCompletedName_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void savingAPdfAsksBeforeReplacingTheCompletedName()
+    {
+        QFETCH(bool, replace);
+        Session s;
+        s.child<QAction>("&G.打印预览")->trigger();
+        s.setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"))->item(1)->setCheckState(Qt::Checked);
+        s.setup()->findChild<QPushButton *>(QStringLiteral("打印预览"))->click();
+        auto *preview = s.window.findChild<QPrintPreviewDialog *>();
+        QVERIFY(preview);
+
+        const QString typed = s.run.filePath(QStringLiteral("a"));
+        const QByteArray earlier = "%PDF- last month's report";
+        {
+            QFile file(typed + QStringLiteral(".pdf"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        Dialogs::Script dialogs;
+        dialogs.answerSaveFileName(typed);
+        s.script.answer(replace ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        preview->findChild<QAction *>(QStringLiteral("保存为PDF"))->trigger();
+
+        QCOMPARE(s.script.pending(), 0);
+        QCOMPARE(s.lastMessage(), QStringLiteral("「%1」已经存在，是否替换它？").arg(QDir::toNativeSeparators(typed + QStringLiteral(".pdf"))));
+        QVERIFY(!QFile::exists(typed));
+        QFile file(typed + QStringLiteral(".pdf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        if (replace)
+            QVERIFY(onDisk != earlier && onDisk.startsWith("%PDF-"));
+        else
+            QCOMPARE(onDisk, earlier);
+        preview->close();
     }
 
     void reportPrintsTheRowsAQueryLeft()

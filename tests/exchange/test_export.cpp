@@ -8,6 +8,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTabWidget>
@@ -113,6 +114,56 @@ private Q_SLOTS:
         QCOMPARE(s.messages.shown().last().text, QStringLiteral("没有需要导出的内容."));
         QCOMPARE(s.messages.shown().last().title, QStringLiteral("导出失败"));
         QVERIFY(s.dialogs.prompts().isEmpty());
+    }
+
+    // Typing "a" beside an earlier a.xls asks before the export replaces it; No keeps it as it was.
+    void replacingTheCompletedNameIsAsked_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow(".xls, No") << QStringLiteral("电子表格(*.xls)") << QStringLiteral(".xls") << false;
+        QTest::newRow(".xls, Yes") << QStringLiteral("电子表格(*.xls)") << QStringLiteral(".xls") << true;
+        QTest::newRow(".xlsx, No") << QStringLiteral("电子表格(*.xlsx)") << QStringLiteral(".xlsx") << false;
+        QTest::newRow(".xlsx, Yes") << QStringLiteral("电子表格(*.xlsx)") << QStringLiteral(".xlsx") << true;
+    }
+
+    void replacingTheCompletedNameIsAsked()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QFETCH(bool, replace);
+        Session s;
+        const QString typed = s.run.filePath(QStringLiteral("a"));
+        const QByteArray earlier = "the workbook exported last month";
+        {
+            QFile file(typed + suffix);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const qsizetype before = s.messages.shown().size();
+        s.messages.answer(replace ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        s.exportPage(0, typed, filter);
+
+        QCOMPARE(s.messages.pending(), 0);
+        QVERIFY(s.messages.shown().size() > before);
+        const MessageBox::Shown &question = s.messages.shown().at(before);
+        QCOMPARE(question.text, QStringLiteral("「%1」已经存在，是否替换它？").arg(QDir::toNativeSeparators(typed + suffix)));
+        QCOMPARE(question.buttons, MessageBox::Buttons::YesNo);
+        QVERIFY(!QFile::exists(typed));
+        QFile file(typed + suffix);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        if (!replace) {
+            QCOMPARE(onDisk, earlier);
+            QCOMPARE(s.messages.shown().size(), before + 1);
+            return;
+        }
+        QCOMPARE(s.messages.shown().last().text, QStringLiteral("恭喜你,导出成功."));
+        if (suffix == QStringLiteral(".xls"))
+            QCOMPARE(test::readXls(typed + suffix).value(0).rows.size(), 3);
+        else
+            QVERIFY(onDisk.startsWith("PK"));
     }
 
     void cancelledDialogWritesNothing()

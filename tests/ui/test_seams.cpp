@@ -3,12 +3,16 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -133,9 +137,13 @@ private slots:
     void dialogSurprisesFail();
     void saveFileNameSelectedFilter_data();
     void saveFileNameSelectedFilter();
+    void saveFileNameCompletedFromTheFilter_data();
+    void saveFileNameCompletedFromTheFilter();
     // Dialogs, real window
     void realDialogAfterScript_data();
     void realDialogAfterScript();
+    void realSaveDialogAsksAboutTheCompletedName_data();
+    void realSaveDialogAsksAboutTheCompletedName();
 
 private:
     // Closes any window a scripted case opens, so that fault fails the case instead of hanging.
@@ -525,16 +533,15 @@ void TestSeams::saveFileNameSelectedFilter_data()
     QTest::addColumn<QString>("answered");
     QTest::addColumn<QString>("callerFilter");
     QTest::addColumn<QString>("expectedFilter");
-    QTest::addColumn<QString>("expectedPath");
+    QTest::addColumn<QString>("expectedName"); // the name comes back with the filter's suffix
     QTest::addColumn<bool>("fails");
 
     const QString xls = QStringLiteral("Excel (*.xls)");
     const QString pdf = QStringLiteral("PDF (*.pdf)");
-    const QString path = QStringLiteral("/tmp/out");
-    QTest::newRow("answered filter") << xls << pdf << xls << path << false;
-    QTest::newRow("caller's choice kept") << QString() << xls << xls << path << false;
-    QTest::newRow("first filter by default") << QString() << QString() << pdf << path << false;
-    QTest::newRow("unknown caller filter") << QString() << QStringLiteral("Text (*.txt)") << pdf << path << false;
+    QTest::newRow("answered filter") << xls << pdf << xls << QStringLiteral("out.xls") << false;
+    QTest::newRow("caller's choice kept") << QString() << xls << xls << QStringLiteral("out.xls") << false;
+    QTest::newRow("first filter by default") << QString() << QString() << pdf << QStringLiteral("out.pdf") << false;
+    QTest::newRow("unknown caller filter") << QString() << QStringLiteral("Text (*.txt)") << pdf << QStringLiteral("out.pdf") << false;
     QTest::newRow("answered filter not offered") << QStringLiteral("Text (*.txt)") << pdf << pdf << QString() << true;
 }
 
@@ -543,20 +550,82 @@ void TestSeams::saveFileNameSelectedFilter()
     QFETCH(QString, answered);
     QFETCH(QString, callerFilter);
     QFETCH(QString, expectedFilter);
-    QFETCH(QString, expectedPath);
+    QFETCH(QString, expectedName);
     QFETCH(bool, fails);
 
+    QTemporaryDir dir;
     Failures failures;
     Dialogs::Script script;
     script.setFailureHandler(failures.handler());
-    script.answerSaveFileName(QStringLiteral("/tmp/out"), answered);
+    script.answerSaveFileName(dir.filePath(QStringLiteral("out")), answered);
 
     QString selected = callerFilter;
     QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), QString(),
                                       QStringLiteral("PDF (*.pdf);;Excel (*.xls)"), &selected),
-             expectedPath);
+             expectedName.isEmpty() ? QString() : dir.filePath(expectedName));
     QCOMPARE(selected, expectedFilter);
     QCOMPARE(failures.messages.size(), fails ? 1 : 0);
+}
+
+// The dialog's own question covers the name it returns. When that name still lacks a suffix of
+// the offered filters, the chosen filter's is added, and replacing an existing file under the
+// completed name is asked here; No cancels.
+void TestSeams::saveFileNameCompletedFromTheFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<std::optional<Answer>>("answer"); // none: no question
+    QTest::addColumn<QString>("expected");             // empty: cancelled
+
+    const QString xls = QStringLiteral("电子表格(*.xls)");
+    const QString xlsx = QStringLiteral("电子表格(*.xlsx)");
+    const QString pdf = QStringLiteral("PDF文件(*.pdf)");
+    const std::optional<Answer> none;
+    const QString a = QStringLiteral("a");
+    QTest::newRow("no suffix: the filter's is added") << a << xls << QString() << none << QStringLiteral("a.xls");
+    QTest::newRow("completed name exists, No") << a << xls << QStringLiteral("a.xls") << std::optional(Answer::No) << QString();
+    QTest::newRow("completed name exists, Yes") << a << xls << QStringLiteral("a.xls") << std::optional(Answer::Yes) << QStringLiteral("a.xls");
+    QTest::newRow("the other filter's file is no matter") << a << xlsx << QStringLiteral("a.xls") << none << QStringLiteral("a.xlsx");
+    QTest::newRow("typed suffix: the dialog asked") << QStringLiteral("a.xls") << xls << QStringLiteral("a.xls") << none << QStringLiteral("a.xls");
+    QTest::newRow("another offered suffix is kept") << QStringLiteral("b.XLSX") << xls << QString() << none << QStringLiteral("b.XLSX");
+    QTest::newRow("a dot is no suffix, exists, No") << QStringLiteral("a.2024") << pdf << QStringLiteral("a.2024.pdf")
+                                                    << std::optional(Answer::No) << QString();
+}
+
+void TestSeams::saveFileNameCompletedFromTheFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, existing);
+    QFETCH(std::optional<Answer>, answer);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    if (!existing.isEmpty()) {
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    MessageBox::Script messages;
+    if (answer)
+        messages.answer(*answer);
+    Dialogs::Script dialogs;
+    dialogs.answerSaveFileName(dir.filePath(typed), filter);
+
+    QString selected;
+    QCOMPARE(Dialogs::getSaveFileName(nullptr, QStringLiteral("导出Excel"), dir.path(),
+                                      QStringLiteral("PDF文件(*.pdf);;电子表格(*.xls);;电子表格(*.xlsx)"), &selected),
+             expected.isEmpty() ? QString() : dir.filePath(expected));
+    QCOMPARE(selected, filter);
+    QCOMPARE(messages.shown().size(), answer ? 1 : 0);
+    if (answer) {
+        const MessageBox::Shown &question = messages.shown().first();
+        QCOMPARE(question.text, QStringLiteral("「%1」已经存在，是否替换它？").arg(QDir::toNativeSeparators(dir.filePath(existing))));
+        QCOMPARE(question.title, QStringLiteral("操作提示"));
+        QCOMPARE(question.buttons, Buttons::YesNo);
+    }
+    QCOMPARE(messages.pending(), 0);
 }
 
 void TestSeams::realDialogAfterScript_data()
@@ -595,6 +664,53 @@ void TestSeams::realDialogAfterScript()
     });
     QCOMPARE(request(kind), expected);
     QCOMPARE(watcher.seen(), 1);
+}
+
+// The real save dialog gets the chosen filter's suffix, so typing "a" beside an existing a.xls
+// brings its own question about a.xls.
+void TestSeams::realSaveDialogAsksAboutTheCompletedName_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void TestSeams::realSaveDialogAsksAboutTheCompletedName()
+{
+    QFETCH(bool, replace);
+    m_strayWindows.reset();
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath(QStringLiteral("a.xls")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+
+    QString question;
+    std::unique_ptr<ModalWatcher> boxes;
+    ModalWatcher dialogs([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        boxes = std::make_unique<ModalWatcher>([&](QWidget *box) {
+            if (auto *warning = qobject_cast<QMessageBox *>(box)) {
+                question = warning->text();
+                warning->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else {
+                box->close();
+            }
+        });
+        dialog->selectFile(QStringLiteral("a"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // as Save does
+        if (dialog->isVisible())  // No keeps the dialog open for another name
+            dialog->reject();
+    });
+    QString selected = QStringLiteral("电子表格(*.xls)");
+    const QString chosen = Dialogs::getSaveFileName(nullptr, QStringLiteral("导出Excel"), dir.path(),
+                                                    QStringLiteral("电子表格(*.xls);;电子表格(*.xlsx)"), &selected);
+    QCOMPARE(dialogs.seen(), 1);
+    QVERIFY2(question.contains(QStringLiteral("a.xls")), qPrintable(question));
+    QCOMPARE(chosen, replace ? dir.filePath(QStringLiteral("a.xls")) : QString());
 }
 
 QTEST_MAIN(TestSeams)
