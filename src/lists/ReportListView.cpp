@@ -62,6 +62,19 @@ ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTable
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ReportListView::headerClicked);
+    // A header click only picks the column for the column menu; the arrow stays on the sort.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (m_sortColumn >= 0 && (column != m_sortColumn || order != m_sortOrder))
+            horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_sortColumn = -1;
+        horizontalHeader()->setSortIndicatorShown(false);
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { widenToFit(first, last, 0, m_model->columnCount() - 1); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { widenToFit(from.row(), to.row(), from.column(), to.column()); });
     connect(this, &QWidget::customContextMenuRequested, this, [this] { Q_EMIT listRightClicked(); });
 }
 
@@ -132,6 +145,28 @@ void ReportListView::setColumnWidths(const QList<int> &widths)
 {
     for (int c = 0; c < widths.size() && c < m_model->columnCount(); ++c)
         horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+void ReportListView::showSortIndicator(int column, bool ascending)
+{
+    m_sortColumn = column;
+    m_sortOrder = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    horizontalHeader()->setSortIndicator(column, m_sortOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+}
+
+void ReportListView::widenToFit(int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    QHeaderView *header = horizontalHeader();
+    for (int c = std::max(firstColumn, 0); c <= lastColumn && c < m_model->columnCount(); ++c) {
+        if (header->sectionSize(c) == 0)
+            continue;
+        int needed = 0;
+        for (int r = std::max(firstRow, 0); r <= lastRow && r < m_model->rowCount(); ++r)
+            needed = std::max(needed, fontMetrics().horizontalAdvance(m_model->cell(r, c).toString()) + CellPadding);
+        if (needed > header->sectionSize(c))
+            header->resizeSection(c, needed);
+    }
 }
 
 void ReportListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -27,6 +27,8 @@ public:
     // Fits every column; the last one is widened to fill what is left of the list's width.
     void fitAllColumns();
     void setColumnWidths(const QList<int> &widths);
+    // Shows the arrow of a sort in the column's header, until the list is filled anew.
+    void showSortIndicator(int column, bool ascending);
 
 Q_SIGNALS:
     void headerClicked(int column);
@@ -37,7 +39,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Widens the shown columns among first..last that the rows' cells no longer fit, as a
+    // fill would; hidden columns (width 0) stay hidden and no column narrows.
+    void widenToFit(int firstRow, int lastRow, int firstColumn, int lastColumn);
+
     ReportListModel *m_model;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace vanteo

@@ -177,6 +177,7 @@ void SortListByColumn(ReportListView &view, int column, bool ascending)
     // stay hidden) and its scroll position.
     view.clearSelection();
     model->reorderRows(order);
+    view.showSortIndicator(column, ascending);
 
     if (selected < 0)
         return;

@@ -157,6 +157,8 @@ private slots:
     void rowsTravelWhole_data();
     void rowsTravelWhole();
     void rowsWithoutImagesStayWithout();
+    void sortShowsItsArrowUntilTheNextFill();
+    void changedRowsWidenTheirColumns();
     void selectionFollowsTheRow_data();
     void selectionFollowsTheRow();
     void noSelectionStaysNone();
@@ -365,6 +367,47 @@ void TestSortList::selectionFollowsTheRow()
     QCOMPARE(list.model.row(row).itemValue, selectedValueAfter);
     QCOMPARE(list.model.row(301).itemValue, itemValues[0] == 0 ? 1 : itemValues[0]); // "b"
     QVERIFY(list.view.viewport()->rect().contains(list.view.visualRect(list.model.index(row, 1)).center()));
+}
+
+void TestSortList::sortShowsItsArrowUntilTheNextFill()
+{
+    ListFixture list({makeRow({u"1"_s, u"b"_s}, 0), makeRow({u"2"_s, u"a"_s}, 0)});
+    QHeaderView *header = list.view.horizontalHeader();
+    QVERIFY(!header->isSortIndicatorShown());
+    SortListByColumn(list.view, 1, false);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Clicking another title only picks a column for the menu: the arrow stays.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    list.model.setRows({makeRow({u"3"_s, u"c"_s}, 0)});
+    QVERIFY(!header->isSortIndicatorShown());
+}
+
+void TestSortList::changedRowsWidenTheirColumns()
+{
+    ListFixture list({makeRow({u"1"_s, u"b"_s, u"9"_s}, 0)});
+    list.view.fitAllColumns();
+    QHeaderView *header = list.view.horizontalHeader();
+    header->resizeSection(2, 0); // hidden
+    const int narrow = header->sectionSize(1);
+    const QString longName = u"一个相当长的名字用来撑宽这一列"_s;
+
+    ListRow added = makeRow({u"2"_s, longName, u"一个很长很长很长的费用说明"_s}, 0);
+    list.model.appendRow(std::move(added));
+    const int fitted = list.view.fittedColumnWidths()[1];
+    QVERIFY(fitted > narrow);
+    QCOMPARE(header->sectionSize(1), fitted);
+    QCOMPARE(header->sectionSize(2), 0);
+
+    list.model.setCell(0, 1, longName + longName);
+    QCOMPARE(header->sectionSize(1), list.view.fittedColumnWidths()[1]);
+    list.model.setCell(0, 1, u"短"_s); // never narrows
+    QVERIFY(header->sectionSize(1) > fitted);
 }
 
 void TestSortList::noSelectionStaysNone()
