@@ -319,9 +319,13 @@ struct RecordFile::Private
 
     bool readFieldList();
     bool recordTableMatches();
-    // Reads every record in file order, each value checked against its field; false when the
-    // read stops early or a value breaks its field. records may be null: only checking.
-    bool readRecords(QList<QVariantList> *records) const;
+    // Reads the records in file order (only those matching filter, an SQL condition, when one is
+    // given), each value checked against its field; false when the read stops early or a value
+    // breaks its field. records may be null: only checking.
+    bool readRecords(const QString &filter, QList<QVariantList> *records) const;
+    // Reads every record and checks each value against its field, as opening does.
+    bool recordsFit() const { return readRecords(suspectRecordFilter(), nullptr); }
+    QString suspectRecordFilter() const;
     void setCurrent(int number, qint64 key)
     {
         currentNumber = number;
@@ -407,15 +411,38 @@ bool RecordFile::Private::recordTableMatches()
     return column == fields.size() + 1;
 }
 
-bool RecordFile::Private::readRecords(QList<QVariantList> *records) const
+// SQLite tells the plainly good records apart, so that opening a long file stays quick: numbers
+// within single precision (never NaN, which SQLite stores as NULL), and texts without a zero
+// character that are short enough for their width in stored bytes or in characters (no
+// character takes more GBK bytes than its UTF-8 or UTF-16 form, nor more than two). The
+// condition still reads every value, so a damaged page anywhere is found.
+QString RecordFile::Private::suspectRecordFilter() const
+{
+    QStringList good;
+    for (const Field &field : fields) {
+        const QString column = quoted(field.name);
+        if (field.type == FieldType::Number) {
+            good.append(QStringLiteral("(typeof(%1) IN ('real', 'integer') AND abs(%1) <= 3.4028234663852886e38)").arg(column));
+        } else {
+            good.append(QStringLiteral("(typeof(%1) = 'text' AND instr(CAST(%1 AS BLOB), x'00') = 0 "
+                                       "AND (length(CAST(%1 AS BLOB)) <= %2 OR length(%1) * 2 <= %2))")
+                            .arg(column)
+                            .arg(field.width));
+        }
+    }
+    return QStringLiteral("NOT (%1)").arg(good.join(QStringLiteral(" AND ")));
+}
+
+bool RecordFile::Private::readRecords(const QString &filter, QList<QVariantList> *records) const
 {
     QStringList columns;
     for (const Field &field : fields)
         columns.append(quoted(field.name));
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                        .arg(columns.join(QStringLiteral(", ")), quoted(RecordTable), quoted(OrderColumn))))
+    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                        .arg(columns.join(QStringLiteral(", ")), quoted(RecordTable), where, quoted(OrderColumn))))
         return false;
     while (query.next()) {
         QVariantList values;
@@ -498,7 +525,7 @@ bool RecordFile::open(const QString &path)
         return false;
 
     d->open = openConnection(d->connectionName, info.absoluteFilePath()) && d->readFieldList()
-              && d->recordTableMatches() && d->readRecords(nullptr);
+              && d->recordTableMatches() && d->recordsFit();
     if (!d->open) {
         close();
         return false;
@@ -596,7 +623,7 @@ float RecordFile::number(const QString &field) const
 std::optional<QList<QVariantList>> RecordFile::readAll() const
 {
     QList<QVariantList> records;
-    if (!d->open || !d->readRecords(&records))
+    if (!d->open || !d->readRecords(QString(), &records))
         return std::nullopt;
     return records;
 }
