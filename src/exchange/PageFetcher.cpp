@@ -215,12 +215,14 @@ FetchResult FetchUrl(const FetchRequest &request)
         body += r->read(MaxFetchBytes + 1 - body.size());
         giveUpPastLimit(body.size());
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&giveUpPastLimit, r = reply.get()] {
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            giveUpPastLimit(length.toLongLong());
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeArrived);
+    // Both watchers use locals of this function: they are cut before the reply goes.
+    const QMetaObject::Connection lengthWatch =
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&giveUpPastLimit, r = reply.get()] {
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                giveUpPastLimit(length.toLongLong());
+        });
+    const QMetaObject::Connection bytesWatch = QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeArrived);
 
     QEventLoop loop;
     QTimer limit;
@@ -230,6 +232,8 @@ FetchResult FetchUrl(const FetchRequest &request)
     limit.start(request.timeLimit > 0ms ? request.timeLimit : FetchTimeLimit());
     if (!reply->isFinished())
         loop.exec();
+    QObject::disconnect(lengthWatch);
+    QObject::disconnect(bytesWatch);
 
     if (!reply->isFinished()) {
         // Out of time, or the program is ending and left every event loop.
