@@ -184,16 +184,26 @@ void MainWindow::connectToolButton(int index, const std::function<void()> &handl
     });
 }
 
-bool MainWindow::start()
+void MainWindow::showCaption()
 {
     const QString schoolName = SettingsFile().read(SchoolSection, SchoolNameKey);
-    setWindowTitle(schoolName.isEmpty() ? QString::fromUtf8(build::DefaultSchoolName) : schoolName);
+    QString caption = schoolName.isEmpty() ? QString::fromUtf8(build::DefaultSchoolName) : schoolName;
+    // One register per intake: the caption says which one is open, so nobody works in the wrong year.
+    if (!m_state.databasePath.isEmpty())
+        caption += QStringLiteral(" - ") + QFileInfo(m_state.databasePath).completeBaseName();
+    setWindowTitle(caption);
+}
+
+bool MainWindow::start()
+{
+    showCaption();
 
     LoginWindow login(this);
     if (!login.prepare() || login.exec() != QDialog::Accepted)
         return false;
     m_state.databasePath = login.databasePath();
     m_state.operatorName = login.operatorName();
+    showCaption();
     m_state.operatorAccount = login.operatorAccount();
 
     m_status->setText(StatusParts::Operator, m_state.operatorName);
@@ -270,6 +280,7 @@ void MainWindow::reopenDatabase(const QString &path)
     QTimer::singleShot(ReopenWaitMs, &wait, &QEventLoop::quit);
     wait.exec();
     m_state.databasePath = path;
+    showCaption();
     if (!m_connection.open(path) && !m_connection.refusal().isEmpty())
         MessageBox::show(this, m_connection.refusal(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     EnsureStudentNumberIndex(m_connection);
@@ -339,7 +350,7 @@ void MainWindow::switchDatabase()
 {
     showMainPage();
     // No question first: each register keeps its own ledger, so a switch loses nothing.
-    SwitchDatabaseWindow window(this);
+    SwitchDatabaseWindow window(QFileInfo(m_state.databasePath).fileName(), this);
     window.exec();
     if (window.choice().isEmpty()) {
         MessageBox::show(this, QStringLiteral("没有选择切换数据库."), QStringLiteral("请重新选择"), MessageBox::Icon::Information);

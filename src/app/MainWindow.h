@@ -59,6 +59,8 @@ protected:
 
 private:
     void buildPages();
+    // The school's name, then the name of the open register.
+    void showCaption();
     void connectCommands();
     // A toolbar button only works while page "学员资料" is current.
     void connectToolButton(int index, const std::function<void()> &handler);

@@ -10,7 +10,7 @@
 
 namespace vanteo {
 
-SwitchDatabaseWindow::SwitchDatabaseWindow(QWidget *owner)
+SwitchDatabaseWindow::SwitchDatabaseWindow(const QString &currentFile, QWidget *owner)
     : QDialog(owner), m_databases(new QComboBox), m_confirm(new QPushButton(QStringLiteral("确认切换")))
 {
     setObjectName(QStringLiteral("数据库切换窗口"));
@@ -22,6 +22,15 @@ SwitchDatabaseWindow::SwitchDatabaseWindow(QWidget *owner)
     m_databases->setObjectName(QStringLiteral("组合框1"));
     m_databases->addItems(ListDatabaseFiles());
     m_databases->setCurrentIndex(-1);
+    auto *current = new QLabel;
+    current->setObjectName(QStringLiteral("标签当前数据库"));
+    if (const int at = m_databases->findText(currentFile); !currentFile.isEmpty() && at >= 0) {
+        QFont bold = m_databases->font();
+        bold.setBold(true);
+        m_databases->setItemData(at, bold, Qt::FontRole);
+        m_databases->setItemData(at, QStringLiteral("当前正在使用的数据库"), Qt::ToolTipRole);
+        current->setText(QStringLiteral("当前数据库：%1").arg(currentFile));
+    }
     m_confirm->setObjectName(QStringLiteral("按钮1"));
     m_confirm->setEnabled(false);
 
@@ -29,6 +38,7 @@ SwitchDatabaseWindow::SwitchDatabaseWindow(QWidget *owner)
     auto *inner = new QVBoxLayout(frame);
     inner->addWidget(prompt);
     inner->addWidget(m_databases);
+    inner->addWidget(current);
     inner->addWidget(m_confirm, 0, Qt::AlignRight);
     (new QVBoxLayout(this))->addWidget(frame);
     setMinimumWidth(320);

@@ -8,13 +8,14 @@ class QPushButton;
 namespace vanteo {
 
 // "数据库切换窗口": picks one of the registers of the run directory. choice() is empty unless
-// the operator confirmed one with "确认切换".
+// the operator confirmed one with "确认切换". The open register (currentFile, a file name) is
+// marked in the list and named under it.
 class SwitchDatabaseWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit SwitchDatabaseWindow(QWidget *owner = nullptr);
+    explicit SwitchDatabaseWindow(const QString &currentFile = {}, QWidget *owner = nullptr);
 
     QString choice() const { return m_choice; }
 

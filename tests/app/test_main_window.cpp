@@ -122,7 +122,8 @@ private Q_SLOTS:
             run.writeFile(QStringLiteral("Dorvik.ini"), ini);
         MainWindow window;
         QVERIFY(startLoggedIn(window));
-        QCOMPARE(window.windowTitle(), caption);
+        // The school, then the open register.
+        QCOMPARE(window.windowTitle(), caption + QStringLiteral(" - 新数据库"));
     }
 
     void listShowsEveryTraineeWithFeeSums()

@@ -203,6 +203,21 @@ private Q_SLOTS:
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
     }
 
+    void captionAndSwitchWindowNameTheOpenRegister()
+    {
+        Session s;
+        test::MakeRegister(s.run.filePath(QStringLiteral("2027春季.mdb")));
+        QVERIFY(s.window.windowTitle().endsWith(QStringLiteral(" - a")));
+        s.answerSwitchWindow(QStringLiteral("2027春季.mdb"), [] {
+            auto *window = QApplication::activeModalWidget();
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("标签当前数据库"))->text(), QStringLiteral("当前数据库：a.mdb"));
+            auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
+            QVERIFY(databases->itemData(databases->findText(QStringLiteral("a.mdb")), Qt::FontRole).value<QFont>().bold());
+        });
+        s.trigger("&3.切换数据库");
+        QVERIFY(s.window.windowTitle().endsWith(QStringLiteral(" - 2027春季")));
+    }
+
     void switchToAnOldRegisterConvertsItFirst()
     {
         Session s;
