@@ -257,18 +257,16 @@ void MainWindow::clearLedger()
     // A page whose file refused the clear says so and goes on showing what the file holds.
     m_incomePage->clearEntries();
     m_expensePage->clearEntries();
-    m_totals->refreshBalance();
 }
 
 void MainWindow::loadLedger()
 {
-    // Each register keeps its own entries. Expense first: the income load then counts the fee
-    // totals of the register's trainees, and the balance comes last.
+    // Each register keeps its own entries; the income load counts the fee totals of the
+    // register's trainees, shown by the trainee list loaded before.
     for (LedgerPage *page : {m_expensePage, m_incomePage}) {
         page->setRegister(m_state.databasePath);
         page->loadList();
     }
-    m_totals->refreshBalance();
 }
 
 void MainWindow::reopenDatabase(const QString &path)

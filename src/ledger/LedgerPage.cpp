@@ -194,11 +194,13 @@ EntryFileContents::State LedgerPage::reloadList()
         RecordFile::create(m_entryPath, m_side.entryFields);
     m_listShowsFile = contents.state != EntryFileContents::State::Damaged;
     m_model->setRows(std::move(rows));
+    // The balance follows at once, so it is true after a reload at any moment.
     if (m_side.income) {
         m_totals.setOtherIncome(contents.total);
-        m_totals.refreshTotalIncome();
+        m_totals.refreshIncomeTotals();
     } else {
         m_totals.setTotalExpense(contents.total);
+        m_totals.refreshBalance();
     }
     return contents.state;
 }

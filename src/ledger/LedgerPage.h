@@ -37,8 +37,8 @@ public:
     // the shared file of older versions when the register has none (a failure is reported). The
     // list is loaded by loadList().
     void setRegister(const QString &registerPath);
-    // Refills the list from the entry file and recomputes the page's total; a damaged file is
-    // reported and counts nothing.
+    // Refills the list from the entry file and recomputes the page's total and the balance; a
+    // damaged file is reported and counts nothing.
     void loadList();
     // Empties the entry file, then shows what it holds: nothing, or after a refused clear
     // (reported) the entries still in it.

@@ -26,11 +26,11 @@ public:
     void setTotalExpense(float total);
     // Total income from the shown fee totals and the other income, then the balance.
     void refreshIncomeTotals();
-    // Total income without the balance, as a reload of the income list does.
-    void refreshTotalIncome();
     void refreshBalance();
 
 private:
+    void refreshTotalIncome();
+
     StatusParts &m_status;
     float m_otherIncome = 0.0f;
     float m_totalIncome = 0.0f;

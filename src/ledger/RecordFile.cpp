@@ -133,8 +133,8 @@ QString columnDefinition(const RecordFile::Field &field)
 {
     const QString column = quoted(field.name);
     if (field.type == RecordFile::FieldType::Text) {
-        // length() counts characters, never more than the GBK bytes: a guard, the real cut is
-        // done before writing.
+        // length() counts characters, never more than the GBK bytes: a guard only. The real cut
+        // is done before writing, and opening checks the width in GBK bytes.
         return QStringLiteral("%1 TEXT NOT NULL DEFAULT '' CHECK(typeof(%1) = 'text' AND length(%1) <= %2)")
             .arg(column)
             .arg(field.width);
