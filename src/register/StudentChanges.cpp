@@ -34,6 +34,15 @@ ListRow listRow(const QStringList &texts, qint64 recordId)
     return row;
 }
 
+// Checked before anything is written, so the message can say what to mend.
+bool fitsTheRegister(QWidget *parent, const QStringList &texts)
+{
+    const std::optional<QString> overlong = OverlongFieldMessage(texts);
+    if (overlong)
+        MessageBox::show(parent, *overlong, QStringLiteral("操作提示"), MessageBox::Icon::Information);
+    return !overlong;
+}
+
 void failed(QWidget *parent)
 {
     MessageBox::show(parent, QStringLiteral("编辑失败！请重新检查数据！"), QStringLiteral("操作失败"), MessageBox::Icon::Information);
@@ -76,6 +85,8 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
         MessageBox::show(parent, QStringLiteral("姓名不能为空!"), QStringLiteral("操作提示"));
         return false;
     }
+    if (!fitsTheRegister(parent, texts))
+        return false;
     if (numberTaken(number)) {
         MessageBox::show(parent, QStringLiteral("该编号已经被占有,请重新输入编学员号."), QStringLiteral("学员编号重复"),
                          MessageBox::Icon::Information);
@@ -97,6 +108,8 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
 
 bool StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 recordId)
 {
+    if (!fitsTheRegister(parent, texts))
+        return false;
     QVariantList values = bound(texts.mid(1));
     values.append(recordId);
     m_connection.beginTransaction();

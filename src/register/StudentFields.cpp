@@ -37,9 +37,21 @@ const QList<StudentField> &StudentFields()
         {QStringLiteral("学杂费"), QStringLiteral("编辑框学杂费"), K::Edit, QStringLiteral("学杂费"), 8, {}},
         {QStringLiteral("教练车牌"), QStringLiteral("编辑框教练车牌"), K::Edit, QStringLiteral("教练车牌"), 9, {}},
         {QStringLiteral("准考证编号"), QStringLiteral("编辑框准考证编号"), K::Edit, QStringLiteral("准考证编号"), 9, {}},
-        {QStringLiteral("备注"), QStringLiteral("编辑框备注"), K::Remark, QStringLiteral("备注"), 10, {}},
+        {QStringLiteral("备注"), QStringLiteral("编辑框备注"), K::Remark, QStringLiteral("备注"), 10, {}, 255},
     };
     return fields;
+}
+
+std::optional<QString> OverlongFieldMessage(const QStringList &texts)
+{
+    const QList<StudentField> &fields = StudentFields();
+    for (int i = 0; i < fields.size() && i < texts.size(); ++i) {
+        // The register counts characters, so a character outside the BMP counts once.
+        const qsizetype length = texts[i].toUcs4().size();
+        if (length > fields[i].maxLength)
+            return QStringLiteral("%1最多%2个字，现在是%3个字，请改短后再保存.").arg(fields[i].label).arg(fields[i].maxLength).arg(length);
+    }
+    return std::nullopt;
 }
 
 QString InsertStudentStatement()

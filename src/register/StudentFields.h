@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vanteo {
 
 class DatabaseConnection;
@@ -18,10 +20,16 @@ struct StudentField
     QString label;
     int row;
     QStringList items;
+    // The most characters the register's column holds.
+    int maxLength = 50;
 };
 
 const QList<StudentField> &StudentFields();
 inline constexpr int StudentFieldCount = 29;
+
+// For the first of the 29 texts that is longer than its field may be, the message that names
+// the field and its limit; nothing when every text fits.
+std::optional<QString> OverlongFieldMessage(const QStringList &texts);
 
 // The insert and update statements of a trainee, with every value bound; the update takes the
 // 28 values after the number, then the record's 编号.

@@ -308,7 +308,7 @@ private Q_SLOTS:
         s.trigger(QStringLiteral("&Z.新增信息"));
         s.form->setText(1, QString(51, QChar(u'长')));
         s.press(QStringLiteral("按钮新增"));
-        QCOMPARE(s.lastMessage(), QStringLiteral("编辑失败！请重新检查数据！"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("姓名最多50个字，现在是51个字，请改短后再保存."));
         QCOMPARE(s.list->model()->rowCount(), 1);
         QCOMPARE(s.part(3), QStringLiteral("1"));
         QCOMPARE(s.form->text(1).size(), 51);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         s.form->setText(10, QStringLiteral("900"));
         s.form->setText(28, QString(256, QChar(u'备')));
         s.press(QStringLiteral("按钮修改"));
-        QCOMPARE(s.lastMessage(), QStringLiteral("编辑失败！请重新检查数据！"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("备注最多255个字，现在是256个字，请改短后再保存."));
         QCOMPARE(s.pages->currentIndex(), 1);
         QCOMPARE(s.cell(0, 10), QStringLiteral("100"));
         QCOMPARE(s.part(5), QStringLiteral("100"));

@@ -2,6 +2,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "lists/ReportListModel.h"
+#include "register/StudentFields.h"
 #include "register/StudentListPage.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -65,6 +66,30 @@ private Q_SLOTS:
         QCOMPARE(page.model()->rowCount(), 0);
         QCOMPARE(shown[0][0].value<RegisterStatistics>().count, 0);
         QVERIFY(!records.isOpen());
+    }
+
+    void overlongFieldsAreNamedWithTheirLimit_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name at its limit") << 1 << QString(50, u'长') << QString();
+        QTest::newRow("name over") << 1 << QString(51, u'长') << QStringLiteral("姓名最多50个字，现在是51个字，请改短后再保存.");
+        // The register counts characters: 50 emoji fit though they take 100 UTF-16 units.
+        QTest::newRow("emoji count once") << 1 << QString(50, u'x').replace(u"x"_qs, u"😀"_qs) << QString();
+        QTest::newRow("label as on the form") << 16 << QString(60, u'1') << QStringLiteral("出证时间最多50个字，现在是60个字，请改短后再保存.");
+        QTest::newRow("remark at its limit") << 28 << QString(255, u'备') << QString();
+        QTest::newRow("remark over") << 28 << QString(256, u'备') << QStringLiteral("备注最多255个字，现在是256个字，请改短后再保存.");
+    }
+
+    void overlongFieldsAreNamedWithTheirLimit()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QStringList texts = test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"));
+        texts[field] = text;
+        QCOMPARE(OverlongFieldMessage(texts).value_or(QString()), message);
     }
 };
 
