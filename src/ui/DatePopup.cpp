@@ -18,6 +18,8 @@ DatePopup::DatePopup(QWidget *owner) : QCalendarWidget(owner)
     setWindowFlags(Qt::Popup);
     // Typing a date into the calendar itself changed its year behind the clerk's back.
     setDateEditEnabled(false);
+    // Keys reach the calendar itself or one of its parts, depending on where its focus is.
+    installEventFilter(this);
     for (QWidget *part : findChildren<QWidget *>())
         part->installEventFilter(this);
     connect(this, &QCalendarWidget::clicked, this, &DatePopup::pick);

@@ -197,8 +197,8 @@ private Q_SLOTS:
             QVERIFY(picker->isVisible());
         };
 
-        // Keys reach the open calendar where a real keyboard sends them: its day table.
-        QWidget *keys = picker->focusProxy() ? picker->focusProxy() : picker;
+        // Keys reach the open calendar where a real keyboard under X sends them: the popup itself.
+        QWidget *keys = picker;
         open();
         QTest::keyClick(keys, Qt::Key_Escape);
         QVERIFY(!picker->isVisible());
