@@ -7,10 +7,10 @@
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "lists/SortListByColumn.h"
+#include "ui/DatePopup.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -82,23 +82,8 @@ void LedgerPage::buildControls()
     layout->addLayout(input);
     layout->addWidget(m_list, 1);
 
-    m_datePicker = named<QCalendarWidget>(m_side.datePicker, this);
-    m_datePicker->setWindowFlag(Qt::SubWindow);
-    m_datePicker->setAutoFillBackground(true);
-    m_datePicker->hide();
-    m_datePicker->installEventFilter(this);
-    const auto pickDate = [this] {
-        m_timeBox->setText(DateText(m_datePicker->selectedDate()));
-        m_datePicker->hide();
-    };
-    connect(m_datePicker, &QCalendarWidget::clicked, this, pickDate);
-    connect(m_datePicker, &QCalendarWidget::activated, this, pickDate);
-    connect(datePicture, &QToolButton::clicked, this, [this] {
-        m_datePicker->adjustSize();
-        m_datePicker->move(m_timeBox->mapTo(this, QPoint(0, m_timeBox->height())));
-        m_datePicker->show();
-        m_datePicker->raise();
-    });
+    m_datePicker = named<DatePopup>(m_side.datePicker, this);
+    connect(datePicture, &QToolButton::clicked, this, [this] { m_datePicker->showFor(m_timeBox); });
 
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &ReportListView::headerClicked, this, &LedgerPage::sortByColumn);
@@ -115,8 +100,6 @@ bool LedgerPage::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == m_list->viewport() && mouse->button() == Qt::LeftButton)
             rowClicked(m_list->indexAt(mouse->position().toPoint()).row());
-        else if (watched == m_datePicker && mouse->button() == Qt::RightButton)
-            Q_EMIT m_datePicker->activated(m_datePicker->selectedDate());
     }
     return QWidget::eventFilter(watched, event);
 }

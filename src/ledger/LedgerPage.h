@@ -8,12 +8,13 @@
 #include <optional>
 #include <vector>
 
-class QCalendarWidget;
+
 class QComboBox;
 class QLineEdit;
 
 namespace vanteo {
 
+class DatePopup;
 class LedgerTotals;
 class RecordFile;
 class ReportListModel;
@@ -95,7 +96,7 @@ private:
     QLineEdit *m_amountBox = nullptr;
     QLineEdit *m_timeBox = nullptr;
     QLineEdit *m_remarkBox = nullptr;
-    QCalendarWidget *m_datePicker = nullptr;
+    DatePopup *m_datePicker = nullptr;
     QStringList m_typeList;
     QString m_entryPath;
     // The list shows every record of the entry file, so its rows can say which record they are.

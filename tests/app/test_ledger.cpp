@@ -3,6 +3,7 @@
 #include "ledger/LedgerFiles.h"
 #include "ledger/RecordFile.h"
 #include "lists/ReportListView.h"
+#include "support/CalendarDriver.h"
 #include "support/MainWindowSession.h"
 #include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
@@ -396,6 +397,13 @@ private Q_SLOTS:
         picker->setSelectedDate(QDate(2009, 3, 5));
         Q_EMIT picker->clicked(QDate(2009, 3, 5));
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("编辑框_收入时间"))->text(), QStringLiteral("2009-03-05"));
+        QVERIFY(!picker->isVisible());
+
+        // A right-click on a day takes that day.
+        s.child<QToolButton>(QStringLiteral("图片框1"))->click();
+        const auto [days, twelfth] = test::DayCell(picker, 12);
+        QTest::mouseClick(days, Qt::RightButton, {}, twelfth);
+        QCOMPARE(s.child<QLineEdit>(QStringLiteral("编辑框_收入时间"))->text(), QStringLiteral("2009-03-12"));
         QVERIFY(!picker->isVisible());
     }
 

@@ -5,6 +5,7 @@
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
+#include "support/CalendarDriver.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -229,16 +229,10 @@ private Q_SLOTS:
         auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
         auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
         QTest::mouseClick(field, Qt::LeftButton);
-        picker->setSelectedDate(QDate(2026, 12, 14));
-        auto *days = picker->findChild<QTableView *>();
-        // The row and column of a day follow the calendar's layout: find the 14th by its text.
-        QModelIndex fourteenth;
-        for (int r = 1; r < days->model()->rowCount() && !fourteenth.isValid(); ++r)
-            for (int c = 1; c < days->model()->columnCount(); ++c)
-                if (days->model()->index(r, c).data().toInt() == 14)
-                    fourteenth = days->model()->index(r, c);
-        QVERIFY(fourteenth.isValid());
-        QTest::mouseClick(days->viewport(), Qt::RightButton, {}, days->visualRect(fourteenth).center());
+        picker->setSelectedDate(QDate(2026, 12, 1));
+        const auto [days, fourteenth] = test::DayCell(picker, 14);
+        QVERIFY(!fourteenth.isNull());
+        QTest::mouseClick(days, Qt::RightButton, {}, fourteenth);
         QCOMPARE(field->text(), QStringLiteral("2026-12-14"));
         QVERIFY(!picker->isVisible());
     }
