@@ -78,6 +78,8 @@ bool TypeFileModel::setData(const QModelIndex &index, const QVariant &value, int
     m_file->goTo(index.row() + 1);
     const bool written = m_file->write(m_field, value.toString());
     reload(); // shows the text as stored, cut to its width
+    if (written && m_names.value(index.row()) != value.toString())
+        Q_EMIT nameCut(value.toString(), m_names.value(index.row()));
     return written;
 }
 
@@ -133,6 +135,10 @@ TypeWindow::TypeWindow(const LedgerSide &side, QWidget *owner)
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
+    connect(m_model, &TypeFileModel::nameCut, this, [this](const QString &, const QString &stored) {
+        MessageBox::show(this, QStringLiteral("类型名称最多20个字节(10个汉字)，已截短保存为“%1”。").arg(stored), QStringLiteral("操作提示"),
+                         MessageBox::Icon::Information);
+    });
     connect(add, &QPushButton::clicked, this, [this, grid] {
         if (m_model->appendType()) {
             const QModelIndex added = m_model->index(m_model->rowCount() - 1, 0);

@@ -29,6 +29,10 @@ public:
     bool appendType();
     bool removeType(int row);
 
+Q_SIGNALS:
+    // A name was stored shorter than it was typed: the file holds 20 bytes a name.
+    void nameCut(const QString &typed, const QString &stored);
+
 private:
     void reload();
 

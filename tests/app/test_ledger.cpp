@@ -612,6 +612,7 @@ private Q_SLOTS:
         QCOMPARE(types->count(), 2);
         QCOMPARE(types->itemText(0), QStringLiteral("维修"));
         QCOMPARE(types->itemText(1), QStringLiteral("停车费停车费停车费停")); // cut to 20 bytes
+        QCOMPARE(s.lastMessage(), QStringLiteral("类型名称最多20个字节(10个汉字)，已截短保存为“停车费停车费停车费停”。"));
         QCOMPARE(types->currentIndex(), -1);
     }
 };
