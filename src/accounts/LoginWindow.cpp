@@ -10,6 +10,8 @@
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -115,10 +118,21 @@ void LoginWindow::buildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool IsInsideArchive(const QString &directory)
+{
+    static const QRegularExpression unpackFolder(QStringLiteral("^(rar\\$.*|7z[a-z][0-9a-f]{4,}|\\.fr-.+)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    // Both separators: a Windows path may reach us as it was typed.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList folders = QDir::fromNativeSeparators(directory).split(separators, Qt::SkipEmptyParts);
+    return std::any_of(folders.begin(), folders.end(),
+                       [](const QString &folder) { return unpackFolder.match(folder).hasMatch(); });
+}
+
 bool LoginWindow::prepare()
 {
     const QString runDirectory = RunDirectory();
-    if (runDirectory.contains(u"Rar$") || runDirectory.contains(u"\\7z")) {
+    if (IsInsideArchive(runDirectory)) {
         const auto answer = MessageBox::show(
             this, QStringLiteral("在压缩包中运行会影响本软件效果，建议解压后使用；是否在压缩包中继续运行？"),
             QStringLiteral("操作环境提示"), MessageBox::Icon::Information, MessageBox::Buttons::YesNo);

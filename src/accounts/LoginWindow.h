@@ -13,6 +13,11 @@ class QPushButton;
 
 namespace vanteo {
 
+// True when the directory lies inside a folder that an archive program unpacks into when a
+// program is run from inside the archive (WinRAR's "Rar$…", 7-Zip's "7z" + letter + hex
+// number, the GNOME archive manager's ".fr-…"), whichever separator the path uses.
+bool IsInsideArchive(const QString &directory);
+
 // "用户登录": the operator picks a register file of the run directory and logs in with an
 // account of that file. Accepted only after a successful login; any other way out rejects it,
 // and the program ends.

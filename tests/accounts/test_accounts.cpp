@@ -294,10 +294,45 @@ private Q_SLOTS:
         QVERIFY(!login.loginButton->isEnabled());
     }
 
+    void archiveFolders_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<bool>("insideArchive");
+        QTest::newRow("WinRAR, Windows") << QStringLiteral("C:\\Users\\li\\AppData\\Local\\Temp\\Rar$EXa4712.30852\\驾校") << true;
+        QTest::newRow("7-Zip, Windows") << QStringLiteral("C:\\Users\\li\\AppData\\Local\\Temp\\7zO8A3F21C0") << true;
+        QTest::newRow("7-Zip, forward slashes") << QStringLiteral("C:/Users/li/AppData/Local/Temp/7zS0B12/") << true;
+        QTest::newRow("WinRAR, Unix") << QStringLiteral("/tmp/Rar$DIa0.512/vanteo/") << true;
+        QTest::newRow("7-Zip, Unix") << QStringLiteral("/tmp/7zE1F2A3B4C/vanteo") << true;
+        QTest::newRow("archive manager, Unix") << QStringLiteral("/tmp/.fr-Xq81zB/驾校管理") << true;
+        QTest::newRow("mixed separators") << QStringLiteral("/home/li/wine/drive_c\\Temp\\Rar$EXa1.2") << true;
+        QTest::newRow("unpacked, Windows") << QStringLiteral("D:\\驾校\\vanteo") << false;
+        QTest::newRow("unpacked, Unix") << QStringLiteral("/home/li/vanteo/") << false;
+        QTest::newRow("folder containing Rar$") << QStringLiteral("/home/li/myRar$files/vanteo") << false;
+        QTest::newRow("folder containing 7z") << QStringLiteral("C:\\Tools\\old7zO1234\\vanteo") << false;
+        QTest::newRow("7-Zip's own folder") << QStringLiteral("C:\\Program Files\\7zip\\vanteo") << false;
+        QTest::newRow("file name, not a folder") << QStringLiteral("/home/li/downloads/vanteo.7z") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void archiveFolders()
+    {
+        QFETCH(QString, directory);
+        QFETCH(bool, insideArchive);
+        QCOMPARE(IsInsideArchive(directory), insideArchive);
+    }
+
+    void archivePathAnsweredNoEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("folders");
+        QTest::newRow("backslash in a folder name") << QStringLiteral("Temp\\7zS1234");
+        QTest::newRow("nested folders") << QStringLiteral("tmp/Rar$EXa12.345/vanteo");
+    }
+
     void archivePathAnsweredNoEndsTheProgram()
     {
+        QFETCH(QString, folders);
         test::TestRunDirectory run;
-        const QString inArchive = run.filePath(QStringLiteral("Temp\\7zS1234"));
+        const QString inArchive = run.filePath(folders);
         QVERIFY(QDir().mkpath(inArchive));
         qputenv("VANTEO_RUN_DIR", QFile::encodeName(inArchive));
         MessageBox::Script script;
