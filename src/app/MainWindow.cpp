@@ -335,7 +335,8 @@ void MainWindow::backupDatabase()
     if (!path)
         return;
     QString refusal;
-    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal);
+    // The ledger entries belong to the register, so they go into the backup too.
+    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal) && BackUpEntryFiles(m_state.databasePath, *path);
     if (!refusal.isEmpty()) {
         MessageBox::show(this, refusal, QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
         return;

@@ -265,6 +265,10 @@ private Q_SLOTS:
         QCOMPARE(traineeCount(copy), 2);
         QCOMPARE(test::RowsOutside(copy, QStringLiteral("manager")), 2);
         QCOMPARE(test::FileBytes(s.run.filePath(QStringLiteral("备份1.mdb.partial"))), QByteArray("not ours"));
+        // The register's ledger goes with it.
+        RecordFile income;
+        QVERIFY(income.open(EntryFilePath(LedgerSide::Income(), copy)));
+        QCOMPARE(income.recordCount(), 1);
 
         s.run.writeFile(QStringLiteral("old.mdb"), "older backup");
         s.dialogs.answerText(QStringLiteral("OLD"));
