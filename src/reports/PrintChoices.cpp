@@ -19,11 +19,11 @@ int BodyFontSize(const QString &text, double listPointSize)
     return TruncatedInt(text.isEmpty() ? listPointSize * ReportUnitsPerPoint : TextToNumber(text));
 }
 
-TitleFont TitleFontOf(const QFont &font)
+TitleFont TitleFontOf(const QFont &font, int colour)
 {
     TitleFont title;
     title.name = font.family();
-    title.colour = QStringLiteral("0"); // the font dialog has no colour: the title stays black
+    title.colour = QString::number(colour);
     title.bold = font.bold() ? QStringLiteral("1") : QStringLiteral("0");
     title.size = NumberToText(font.pointSizeF() * ReportUnitsPerPoint);
     return title;

@@ -23,8 +23,8 @@ int RowsPerPage(const QString &text);
 // The number in the text truncated toward zero; an empty text follows the list's font.
 int BodyFontSize(const QString &text, double listPointSize);
 
-// Family, colour 0, bold flag and point size in report units, as the report reads them.
-TitleFont TitleFontOf(const QFont &font);
+// Family, colour (0xBBGGRR), bold flag and point size in report units, as the report reads them.
+TitleFont TitleFontOf(const QFont &font, int colour);
 
 // The title font before the operator picks one.
 QFont DefaultTitleFont();

@@ -1,7 +1,8 @@
 #include "reports/PrintSettings.h"
 
+#include "data/UserSettings.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -17,11 +18,8 @@ std::unique_ptr<QSettings> OpenStore()
 #ifdef Q_OS_WIN
     return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\software\\打印设置"), QSettings::NativeFormat);
 #else
-    // The same file as QSettings(IniFormat, UserScope, "software", "打印设置"), but with the
-    // configuration directory looked up on every call: QSettings caches it at first use, and a
-    // changed XDG_CONFIG_HOME would go unnoticed.
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(directory + QStringLiteral("/software/打印设置.ini"), QSettings::IniFormat);
+    // The same file as QSettings(IniFormat, UserScope, "software", "打印设置").
+    return OpenUserSettings(QStringLiteral("software/打印设置.ini"));
 #endif
 }
 
@@ -55,6 +53,7 @@ void SavePrintSettings(const PrintSettings &settings, bool keep)
         store->setValue(QStringLiteral("列标"), settings.columnHeaderColour);
         store->setValue(QStringLiteral("奇列"), settings.oddColumnColour);
         store->setValue(QStringLiteral("偶列"), settings.evenColumnColour);
+        store->setValue(QStringLiteral("标题字色"), settings.titleColour);
     }
     store->sync();
 }
@@ -87,6 +86,7 @@ std::optional<PrintSettings> LoadPrintSettings()
     settings.columnHeaderColour = number("列标");
     settings.oddColumnColour = number("奇列");
     settings.evenColumnColour = number("偶列");
+    settings.titleColour = number("标题字色");
     return settings;
 }
 

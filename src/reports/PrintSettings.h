@@ -30,6 +30,7 @@ struct PrintSettings
     int columnHeaderColour = WhiteColour;
     int oddColumnColour = WhiteColour;
     int evenColumnColour = WhiteColour;
+    int titleColour = 0; // the title's text, black until chosen
 
     bool operator==(const PrintSettings &) const = default;
 };

@@ -125,6 +125,9 @@ PrintSetupWindow::PrintSetupWindow(QWidget *parent) : QDialog(parent), m_titleFo
 void PrintSetupWindow::createControls()
 {
     m_fontButton = NamedButton(QStringLiteral("字体"), QStringLiteral("标题字体"));
+    m_titleColour = named<ColourButton>(QStringLiteral("标题字色"));
+    m_titleColour->setToolTip(QStringLiteral("标题文字颜色"));
+    m_titleColour->setColour(0);
     m_addButton = NamedButton(QStringLiteral("添加"), QStringLiteral("添加"));
     m_previewButton = NamedButton(QStringLiteral("打印预览"), QStringLiteral("打印预览"));
     m_cancelButton = NamedButton(QStringLiteral("取消"), QStringLiteral("取消"));
@@ -182,6 +185,7 @@ void PrintSetupWindow::layOutControls()
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(Labelled(QStringLiteral("打印标题:"), m_title), 1);
     titleRow->addWidget(m_fontButton);
+    titleRow->addWidget(m_titleColour);
     auto *orientation = new QGroupBox(QStringLiteral("纸张设置:"));
     auto *orientationLayout = new QHBoxLayout(orientation);
     orientationLayout->addWidget(m_portrait);
@@ -307,6 +311,7 @@ void PrintSetupWindow::applySettings(const PrintSettings &settings)
         m_rowColours[k]->setColour(rowColours[k]);
         m_columnColours[k]->setColour(columnColours[k]);
     }
+    m_titleColour->setColour(settings.titleColour);
 }
 
 PrintSettings PrintSetupWindow::currentSettings() const
@@ -330,6 +335,7 @@ PrintSettings PrintSetupWindow::currentSettings() const
     settings.columnHeaderColour = m_columnColours[0]->colour();
     settings.oddColumnColour = m_columnColours[1]->colour();
     settings.evenColumnColour = m_columnColours[2]->colour();
+    settings.titleColour = m_titleColour->colour();
     return settings;
 }
 
@@ -438,7 +444,7 @@ std::optional<ReportRequest> PrintSetupWindow::request()
         listPointSize = target->font().pointSizeF() > 0 ? target->font().pointSizeF() : QFontInfo(target->font()).pointSizeF();
     }
     request.bodyFontSize = BodyFontSize(m_fontSize->text(), listPointSize);
-    request.titleFont = TitleFontOf(m_titleFont);
+    request.titleFont = TitleFontOf(m_titleFont, m_titleColour->colour());
     request.title = settings.title;
     request.dateLine = m_date->text();
     request.sequenceColumn = settings.sequenceColumn;

@@ -61,6 +61,7 @@ private:
     void preview();
 
     QPushButton *m_fontButton;
+    ColourButton *m_titleColour; // the title font's colour: the font dialog has none
     QPushButton *m_addButton;
     QPushButton *m_previewButton;
     QPushButton *m_cancelButton;

@@ -38,6 +38,7 @@ private Q_SLOTS:
         stored.byColumns = true;
         stored.rowHeaderColour = 0x010203;
         stored.evenColumnColour = 0;
+        stored.titleColour = 0x2010C8;
         SavePrintSettings(stored, true);
         QCOMPARE(LoadPrintSettings(), std::optional(stored));
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
         QCOMPARE(file.value(QStringLiteral("增加序号")).toString(), QStringLiteral("真"));
         QCOMPARE(file.value(QStringLiteral("自定义行")).toString(), QStringLiteral("假"));
         QCOMPARE(file.value(QStringLiteral("行标")).toInt(), 0x010203);
+        QCOMPARE(file.value(QStringLiteral("标题字色")).toInt(), 0x2010C8);
 
         // Not kept: only the mark changes; the older values stay behind it.
         PrintSettings other;
@@ -70,6 +72,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->pageNumberPosition, 0);
         QCOMPARE(loaded->orientation, 0);
         QCOMPARE(loaded->oddRowColour, 0);
+        QCOMPARE(loaded->titleColour, 0); // a file from before the title colour: black
         QVERIFY(!loaded->sequenceColumn && !loaded->palette);
     }
 
@@ -100,12 +103,13 @@ private Q_SLOTS:
         QCOMPARE(PrintDateLine(QDate(2023, 12, 25)), QStringLiteral("打印日期:2023年12月25日"));
         QFont font(QStringLiteral("黑体"), 12);
         font.setBold(true);
-        const TitleFont title = TitleFontOf(font);
+        const TitleFont title = TitleFontOf(font, 0x3366CC);
         QCOMPARE(title.name, QStringLiteral("黑体"));
-        QCOMPARE(title.colour, QStringLiteral("0"));
+        QCOMPARE(title.colour, QStringLiteral("3368652"));
         QCOMPARE(title.bold, QStringLiteral("1"));
         QCOMPARE(title.size, QStringLiteral("39.6"));
-        QCOMPARE(TitleFontOf(DefaultTitleFont()).size, TitleFont().size);
+        QCOMPARE(TitleFontOf(DefaultTitleFont(), 0).size, TitleFont().size);
+        QCOMPARE(TitleFontOf(DefaultTitleFont(), 0).colour, TitleFont().colour);
     }
 
     void colourScheme_data()

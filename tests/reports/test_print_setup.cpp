@@ -233,6 +233,8 @@ private Q_SLOTS:
         box(window, "自定义列")->click();
         dialogs.answerColor(QColor(1, 2, 3));
         picker(window, "奇列色")->click();
+        dialogs.answerColor(QColor(0, 0, 0xFF));
+        picker(window, "标题字色")->click();
         // Not stored: column choice, line style, totals, computed columns.
         setChecked(window, Fee, true);
         radio(window, "线型3")->click();
@@ -262,6 +264,7 @@ private Q_SLOTS:
         QVERIFY(!box(window, "自定义行")->isChecked());
         QCOMPARE(picker(window, "奇列色")->colour(), 0x030201);
         QCOMPARE(picker(window, "偶列色")->colour(), WhiteColour);
+        QCOMPARE(picker(window, "标题字色")->colour(), 0xFF0000);
         QVERIFY(picker(window, "奇列色")->isEnabled());
         QVERIFY(!picker(window, "奇行色")->isEnabled());
         QCOMPARE(list(window, "显示列表框")->item(2)->checkState(), Qt::Unchecked);
@@ -448,6 +451,9 @@ private Q_SLOTS:
         QFont offered;
         QVERIFY(offered.fromString(dialogs.prompts().last().initial));
         QCOMPARE(offered.family(), QStringLiteral("宋体"));
+        QCOMPARE(picker(window, "标题字色")->colour(), 0); // black until chosen
+        dialogs.answerColor(QColor(0xC8, 0x10, 0x20));
+        picker(window, "标题字色")->click();
         addFormula(window, QStringLiteral("两倍"), QStringLiteral("[交费金额]*2"));
         radio(window, "打统计")->click();
         list(window, "统计列表框")->item(2)->setCheckState(Qt::Checked); // 两倍
@@ -487,9 +493,10 @@ private Q_SLOTS:
         QCOMPARE(request->colours.c3, 0x00FF00);
         QVERIFY(script.shown().isEmpty());
 
-        // The request builds a report over the target's rows.
+        // The request builds a report over the target's rows, its title in the chosen colour.
         const auto grid = BuildReport(*request, SourceOf(target.view));
         QVERIFY(grid);
+        QCOMPARE(grid->cell(1, 2).textColour, 0x2010C8); // the title, after the left bar
     }
 
     void previewStopsWithoutColumnChoices()

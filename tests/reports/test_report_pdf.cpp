@@ -2,12 +2,14 @@
 // poppler's pdftotext.
 #include "lists/ReportListModel.h"
 #include "reports/BuildReport.h"
+#include "reports/PrintChoices.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 
@@ -64,6 +66,8 @@ private slots:
     void paginates();
     void writesEveryRowOnceWithHeadersOnEveryPage();
     void refusesUnwritablePath();
+    void titleIsPaintedInItsColour_data();
+    void titleIsPaintedInItsColour();
     void previewSavesPdfAndGoesWhenClosed();
     void previewsKeepTheirOwnReports();
 };
@@ -155,6 +159,62 @@ void TestReportPdf::writesEveryRowOnceWithHeadersOnEveryPage()
     QCOMPARE(numbers, expected);
     QVERIFY(PageText(pdf, 3).remove(u' ').contains(QStringLiteral("合计共 45 条记录").remove(u' ')));
     QVERIFY(PageText(pdf, 4).contains(QStringLiteral("备注文字")));
+}
+
+void TestReportPdf::titleIsPaintedInItsColour_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << QColor(220, 0, 0);
+    QTest::newRow("blue") << QColor(0, 0, 200);
+}
+
+void TestReportPdf::titleIsPaintedInItsColour()
+{
+    QFETCH(QColor, colour);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+
+    ReportListModel list({QStringLiteral("姓名")});
+    std::vector<ListRow> rows(1);
+    rows[0].append(QStringLiteral("张三"));
+    list.setRows(std::move(rows));
+    ReportRequest request;
+    request.title = QStringLiteral("学员名册标题");
+    request.columns = {0};
+    QFont font(QStringLiteral("宋体"), 28);
+    font.setBold(true);
+    request.titleFont = TitleFontOf(font, BgrFromColour(colour));
+    const std::optional<ReportGrid> grid = BuildReport(request, ReportSource{&list, {200}, {0}, true, 9.0});
+    QVERIFY(grid);
+    QCOMPARE(grid->cell(1, 2).textColour, BgrFromColour(colour)); // after the left bar
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
+    QVERIFY(WriteReportPdf(*grid, pdf));
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+
+    // Pixels of the title's colour (edges blend into the white paper), and where they lie.
+    int inColour = 0;
+    int lowest = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40
+                && std::abs(pixel.blue() - colour.blue()) < 40) {
+                ++inColour;
+                lowest = std::max(lowest, y);
+            }
+        }
+    }
+    QVERIFY2(inColour > 50, qPrintable(QString::number(inColour)));
+    // Only the title, the top of the page, is in colour: the body stays black.
+    QVERIFY2(lowest < page.height() / 3, qPrintable(QStringLiteral("%1 of %2").arg(lowest).arg(page.height())));
 }
 
 void TestReportPdf::refusesUnwritablePath()
