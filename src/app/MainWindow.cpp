@@ -5,6 +5,7 @@
 #include "accounts/LoginWindow.h"
 #include "app/HelpWindow.h"
 #include "app/MainActions.h"
+#include "app/WindowPlacement.h"
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -63,7 +65,11 @@ MainWindow::MainWindow()
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowIcon(ProgramIcon());
-    resize(696, 492);
+    // Where the operator left it, or a size that shows the whole status bar.
+    const std::optional<WindowPlacement> kept = LoadWindowPlacement();
+    setGeometry(OpeningGeometry(kept ? std::optional(kept->geometry) : std::nullopt, AvailableScreenAreas()));
+    if (kept && kept->maximized)
+        setWindowState(Qt::WindowMaximized);
 
     m_actions = std::make_unique<MainActions>(this);
     m_status = std::make_unique<StatusParts>(statusBar());
@@ -441,6 +447,13 @@ void MainWindow::placeCover()
 {
     // The cover lies over the toolbar, so that its buttons cannot be used away from page 0.
     m_cover->setGeometry(m_actions->toolBar->geometry());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        SaveWindowPlacement({normalGeometry(), isMaximized()});
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

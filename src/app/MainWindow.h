@@ -55,6 +55,8 @@ public:
     void clearLedger();
 
 protected:
+    // Keeps the window's size and position for the next run.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

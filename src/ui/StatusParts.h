@@ -3,12 +3,13 @@
 #include <QList>
 #include <QString>
 
-class QLabel;
 class QStatusBar;
 
 namespace vanteo {
 
 // The 18 parts of the status bar `状态条1`: even parts are fixed labels, odd parts show values.
+// Each part is as wide as its text; when the bar is short of room the values are elided, with
+// the whole text in their tooltip.
 class StatusParts
 {
 public:
@@ -30,7 +31,8 @@ public:
     void setText(int part, const QString &text);
 
 private:
-    QList<QLabel *> m_parts;
+    class PartLabel;
+    QList<PartLabel *> m_parts;
 };
 
 } // namespace vanteo

@@ -1,6 +1,7 @@
 // The main window started on a fresh run directory, read through its named controls.
 #include "BuildSettings.h"
 #include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
 #include "data/DatabaseTemplate.h"
 #include "data/SettingsFile.h"
 #include "lists/ReportListView.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
@@ -23,6 +25,8 @@
 #include <QToolButton>
 
 using namespace vanteo;
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 namespace {
 
@@ -74,7 +78,10 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(run.filePath(QStringLiteral("新数据库.mdb"))));
         QCOMPARE(window.appState().databasePath, run.filePath(QStringLiteral("新数据库.mdb")));
         QCOMPARE(window.windowTitle(), QString::fromUtf8(build::DefaultSchoolName));
-        QCOMPARE(window.size(), QSize(696, 492));
+        // No kept placement: the default size, as far as the screen allows, wholly on the screen.
+        const QRect screen = AvailableScreenAreas().value(0);
+        QCOMPARE(window.size(), DefaultWindowSize.boundedTo(screen.size()));
+        QVERIFY(screen.contains(window.geometry()));
 
         QCOMPARE(studentList(window)->model()->rowCount(), 0);
         QCOMPARE(studentList(window)->model()->columnCount(), 30);
@@ -316,6 +323,110 @@ private Q_SLOTS:
         // The list fills its page as the window grows.
         QVERIFY(studentList(window)->width() > big.width() - 40);
         QVERIFY(studentList(window)->height() > big.height() / 2);
+    }
+
+    void statusBarIsReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("valuesWhole");
+        QTest::newRow("1024x768") << 1024 << true;
+        QTest::newRow("narrower than the values") << 640 << false;
+    }
+
+    void statusBarIsReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, valuesWhole);
+        test::TestRunDirectory run;
+        // Fees in the hundreds of millions make the longest values the bar shows.
+        test::MakeRegister(run.filePath(QStringLiteral("2026.mdb")),
+                           {feeRow(QStringLiteral("1"), QStringLiteral("683300500"), QStringLiteral("2500000")),
+                            feeRow(QStringLiteral("2"), QStringLiteral("683300500"), QStringLiteral("2500000"))});
+        MainWindow window;
+        QVERIFY(startLoggedIn(window));
+        window.show();
+        window.resize(width, 768);
+        QCoreApplication::processEvents();
+        QCOMPARE(part(window, 5), QStringLiteral("1366601000"));
+        QVERIFY(part(window, 11).endsWith(QStringLiteral("万元")));
+
+        const QRect bar = window.statusBar()->contentsRect();
+        int rightOfPrevious = -1;
+        for (int index = 0; index < 18; ++index) {
+            const auto *label = window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index));
+            const QString name = QStringLiteral("part %1 \"%2\"").arg(index).arg(label->text());
+            QVERIFY2(label->isVisible(), qPrintable(name));
+            const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+            // Captions are never cut; a cut value carries its whole text in its tooltip.
+            if (index % 2 == 0 || valuesWhole)
+                QVERIFY2(whole, qPrintable(name));
+            QCOMPARE(label->toolTip(), whole ? QString() : label->text());
+            QVERIFY2(label->geometry().left() > rightOfPrevious, qPrintable(name));
+            QVERIFY2(bar.contains(label->geometry()), qPrintable(name));
+            rightOfPrevious = label->geometry().right();
+        }
+        if (!valuesWhole) {
+            const auto *total = window.findChild<QLabel *>(QStringLiteral("状态条1_5"));
+            QCOMPARE(total->toolTip(), QStringLiteral("1366601000"));
+        }
+    }
+
+    void placementIsKeptForTheNextStart()
+    {
+        test::TestRunDirectory run;
+        const QRect screen = AvailableScreenAreas().value(0);
+        const QRect left(screen.topLeft() + QPoint(20, 10), QSize(760, 560).boundedTo(screen.size() - QSize(20, 10)));
+        {
+            MainWindow window;
+            QVERIFY(startLoggedIn(window));
+            window.show();
+            window.setGeometry(left);
+            QCoreApplication::processEvents();
+            QCOMPARE(window.geometry(), left);
+            window.close();
+        }
+        MainWindow next;
+        QCOMPARE(next.geometry(), left);
+    }
+
+    void openingGeometry_data()
+    {
+        QTest::addColumn<std::optional<QRect>>("kept");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("opening");
+        const QRect small(0, 0, 1024, 738);
+        const QRect wide(0, 0, 1600, 970);
+        const QRect right(1600, 0, 1024, 768);
+        QTest::newRow("nothing kept, small screen") << std::optional<QRect>() << QList{small} << QRect(12, 19, 1000, 700);
+        QTest::newRow("nothing kept, tiny screen") << std::optional<QRect>() << QList{QRect(0, 0, 800, 600)} << QRect(0, 0, 800, 600);
+        QTest::newRow("kept on the screen") << std::optional(QRect(100, 50, 900, 600)) << QList{wide} << QRect(100, 50, 900, 600);
+        QTest::newRow("kept on the second screen") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide, right}
+                                                  << QRect(1700, 30, 800, 600);
+        QTest::newRow("second screen gone") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide}
+                                            << QRect(400, 185, 800, 600);
+        QTest::newRow("caption above the screen") << std::optional(QRect(100, -200, 800, 600)) << QList{wide}
+                                                  << QRect(400, 185, 800, 600);
+        QTest::newRow("kept larger than the screen") << std::optional(QRect(0, 0, 1500, 900)) << QList{small}
+                                                     << QRect(0, 0, 1024, 738);
+        QTest::newRow("empty geometry kept") << std::optional(QRect()) << QList{wide} << QRect(300, 135, 1000, 700);
+    }
+
+    void openingGeometry()
+    {
+        QFETCH(std::optional<QRect>, kept);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, opening);
+        QCOMPARE(OpeningGeometry(kept, screens), opening);
+    }
+
+    void offScreenPlacementIsNotRestored()
+    {
+        test::TestRunDirectory run;
+        SaveWindowPlacement({QRect(-5000, 9000, 760, 560), false});
+        MainWindow window;
+        const QRect screen = AvailableScreenAreas().value(0);
+        QVERIFY(screen.contains(window.geometry()));
+        QCOMPARE(window.size(), QSize(760, 560).boundedTo(screen.size()));
     }
 
     void helpShowsItsIndexPage()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+#include <optional>
+
+namespace vanteo {
+
+// The main window's size and position, kept per user between runs.
+struct WindowPlacement
+{
+    QRect geometry; // the normal (not maximized) geometry, without the frame
+    bool maximized = false;
+};
+
+// The size the window opens at when nothing usable was kept: room for the status bar's parts.
+inline constexpr QSize DefaultWindowSize{1000, 700};
+
+// Where the window opens on screens with the given available areas (the first is the primary
+// one): the kept geometry when enough of it lies on one screen and it fits there, else the
+// kept size (or the default one), shrunk to the primary screen and centred on it.
+QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens);
+
+// The available areas of the screens, the primary one first.
+QList<QRect> AvailableScreenAreas();
+
+std::optional<WindowPlacement> LoadWindowPlacement();
+// A failed write is ignored: the next run opens at the default size.
+void SaveWindowPlacement(const WindowPlacement &placement);
+
+} // namespace vanteo
