@@ -1,5 +1,6 @@
 #include "reports/PrintSetupWindow.h"
 
+#include "data/Conversions.h"
 #include "lists/ReportListView.h"
 #include "reports/BuildReport.h"
 #include "reports/ColourButton.h"
@@ -33,6 +34,8 @@ namespace vanteo {
 namespace {
 
 const QString ErrorTitle = QStringLiteral("错误");
+constexpr int MinBodyFontSize = 1;
+constexpr int MaxBodyFontSize = 72;
 const QString NoticeTitle = QStringLiteral("提示");
 
 QPointer<ReportListView> &TargetSlot()
@@ -437,6 +440,13 @@ std::optional<ReportRequest> PrintSetupWindow::request()
         request.totals = QStringList{TotalsStatistics} + summed;
     } else {
         request.totals = {TotalsNone};
+    }
+    // A size of 0 gave pages of empty grid; a huge one, one letter a page.
+    const double bodySize = TextToNumber(m_fontSize->text());
+    if (!m_fontSize->text().isEmpty() && !(bodySize >= MinBodyFontSize && bodySize <= MaxBodyFontSize)) {
+        MessageBox::show(this, QStringLiteral("字体大小请填写%1到%2之间的数字，或者留空.").arg(MinBodyFontSize).arg(MaxBodyFontSize), ErrorTitle,
+                         MessageBox::Icon::Error);
+        return std::nullopt;
     }
     double listPointSize = 9.0;
     if (const ReportListView *target = PrintTarget()) {

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(startLoggedIn(window));
         QVERIFY(QFile::exists(run.filePath(QStringLiteral("新数据库.mdb"))));
         QCOMPARE(window.appState().databasePath, run.filePath(QStringLiteral("新数据库.mdb")));
-        QCOMPARE(window.windowTitle(), QString::fromUtf8(build::DefaultSchoolName));
+        QCOMPARE(window.windowTitle(), QString::fromUtf8(build::DefaultSchoolName) + QStringLiteral(" - 新数据库"));
         // No kept placement: the default size, as far as the screen allows, wholly on the screen.
         const QRect screen = AvailableScreenAreas().value(0);
         QCOMPARE(window.size(), DefaultWindowSize.boundedTo(screen.size()));

@@ -478,6 +478,7 @@ private Q_SLOTS:
         QCOMPARE(request->titleFont.name, QStringLiteral("黑体"));
         QCOMPARE(request->titleFont.bold, QStringLiteral("1"));
         QCOMPARE(request->titleFont.size, QStringLiteral("66"));
+        QCOMPARE(request->titleFont.colour, QString::number(0x2010C8));
         QCOMPARE(request->customColumns.size(), 1);
         QCOMPARE(request->customColumns[0].formula, QStringLiteral("[交费金额]*2"));
 
@@ -518,6 +519,34 @@ private Q_SLOTS:
         }
         QVERIFY(window->isVisible());
         QVERIFY(!previewWindow());
+    }
+
+    void previewRefusesAFontSizeOutOfRange_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("0") << QStringLiteral("0") << true;
+        QTest::newRow("not a number") << QStringLiteral("大") << true;
+        QTest::newRow("73") << QStringLiteral("73") << true;
+        QTest::newRow("1") << QStringLiteral("1") << false;
+        QTest::newRow("72") << QStringLiteral("72") << false;
+        QTest::newRow("empty: the list's size") << QString() << false;
+    }
+
+    void previewRefusesAFontSizeOutOfRange()
+    {
+        QFETCH(QString, size);
+        QFETCH(bool, refused);
+        test::TestRunDirectory run;
+        MessageBox::Script script;
+        Target target;
+        PrintSetupWindow *window = openSetup(&target.view);
+        setChecked(window, Fee, true);
+        edit(window, "字体大小")->setText(size);
+        press(window, "打印预览");
+        QCOMPARE(previewWindow() == nullptr, refused);
+        if (refused)
+            QCOMPARE(script.shown().last().text, QStringLiteral("字体大小请填写1到72之间的数字，或者留空."));
     }
 
     void previewOfAListThatHasGone()
