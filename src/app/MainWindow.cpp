@@ -30,6 +30,7 @@
 #include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressWindow.h"
 #include "ui/StatusParts.h"
 
 #include <QAction>
@@ -405,9 +406,19 @@ void MainWindow::exportCurrentList()
     if (path.isEmpty())
         return;
     QString error;
-    if (!ExportList(*list, path, &error)) {
-        MessageBox::show(this, QStringLiteral("导出失败，文件没有写成：%1").arg(error), QStringLiteral("导出失败"),
-                         MessageBox::Icon::Warning);
+    bool exported = false;
+    bool cancelled = false;
+    {
+        ProgressWindow progress(this, QStringLiteral("导出Excel"), QStringLiteral("正在导出…"), ProgressWindow::Stop::Allowed);
+        exported = ExportList(*list, path, &error, progress.callback());
+        cancelled = progress.cancelled();
+    }
+    if (!exported) {
+        if (cancelled)
+            MessageBox::show(this, QStringLiteral("已取消导出，没有写入文件."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
+        else
+            MessageBox::show(this, QStringLiteral("导出失败，文件没有写成：%1").arg(error), QStringLiteral("导出失败"),
+                             MessageBox::Icon::Warning);
         return;
     }
     MessageBox::show(this, QStringLiteral("恭喜你,导出成功."), QStringLiteral("导出成功"), MessageBox::Icon::Information);

@@ -14,9 +14,10 @@ QString ExportFileFilter()
     return QStringLiteral("电子表格(*.xls);;电子表格(*.xlsx)");
 }
 
-bool ExportList(const ReportListModel &list, const QString &path, QString *error)
+bool ExportList(const ReportListModel &list, const QString &path, QString *error, const WorkProgress &progress)
 {
-    const SheetTable table{list.titles(), list.rowCount(), [&list](int row, int column) { return list.cellText(row, column); }};
+    const SheetTable table{list.titles(), list.rowCount(),
+                           [&list](int row, int column) { return list.cellText(row, column); }, progress};
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return WriteXlsx(table, path, error);
 

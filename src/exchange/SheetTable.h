@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/WorkProgress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,9 @@ struct SheetTable
     int rowCount = 0;
     // The text of a list cell (row 0 is the first list row, not the title row).
     std::function<QString(int row, int column)> cell;
+    // Told of the rows handled (a writer may pass over the rows twice, so total is its own
+    // count); when it returns false the writer stops and fails as on a refused write.
+    WorkProgress progress = {};
 };
 
 // Excel stores at most this many characters in one cell.

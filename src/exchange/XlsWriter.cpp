@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 
+#include <functional>
 #include <vector>
 
 namespace vanteo {
@@ -203,8 +204,10 @@ private:
     QByteArray m_buffer;
 };
 
+// rowWritten(row) is told of each table row written and returns false to stop.
 bool writeSheet(SheetOutput &out, int sheet, const std::vector<quint32> &titleStrings,
-                const std::vector<quint32> &cellStrings, int firstRow, int rows)
+                const std::vector<quint32> &cellStrings, int firstRow, int rows,
+                const std::function<bool(int)> &rowWritten)
 {
     const int columns = int(titleStrings.size());
     if (!out.record(RecBof, bof(0x0010)))
@@ -227,6 +230,8 @@ bool writeSheet(SheetOutput &out, int sheet, const std::vector<quint32> &titleSt
         for (int c = 0; c < columns; ++c)
             if (!out.label(quint16(r + 1), quint16(c), cellStrings[base + std::size_t(c)]))
                 return false;
+        if (!rowWritten(firstRow + r))
+            return false;
     }
 
     QByteArray window;
@@ -278,8 +283,13 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
             for (quint64 &cells : sheetCells)
                 ++cells;
     }
+    // Progress counts every row twice: once read from the list, once written.
+    const qint64 work = 2 * qint64(rowCount);
+    const QString stopped = QStringLiteral("The export was stopped.");
     std::vector<quint32> cellStrings(std::size_t(rowCount) * std::size_t(columns), NoText);
     for (int r = 0; r < rowCount; ++r) {
+        if (r % RowsPerProgressReport == 0 && !ContinueWork(table.progress, r, work))
+            return failWith(error, stopped);
         for (int c = 0; c < columns; ++c) {
             quint32 &index = cellStrings[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
             if (!addText(table.cell(r, c), index))
@@ -306,12 +316,20 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     SheetOutput sheets(file);
     bool ok = file.begin() && file.write(globals);
     globals = {};
+    bool cancelled = false;
+    const auto rowWritten = [&](int row) {
+        cancelled = (row + 1) % RowsPerProgressReport == 0
+            && !ContinueWork(table.progress, qint64(rowCount) + row + 1, work);
+        return !cancelled;
+    };
     for (int s = 0; ok && s < sheetCount; ++s) {
         const int firstRow = s * DataRowsPerSheet;
         const int rows = std::min(DataRowsPerSheet, rowCount - firstRow);
-        ok = writeSheet(sheets, s, titleStrings, cellStrings, firstRow, std::max(rows, 0));
+        ok = writeSheet(sheets, s, titleStrings, cellStrings, firstRow, std::max(rows, 0), rowWritten);
     }
     ok = ok && sheets.flush() && file.finish();
+    if (cancelled || (ok && !ContinueWork(table.progress, work, work)))
+        return failWith(error, stopped);
     if (!ok)
         return failWith(error, file.errorString());
     return true;

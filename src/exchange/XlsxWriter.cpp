@@ -29,7 +29,11 @@ struct WorkbookCloser
     void operator()(lxw_workbook *workbook) const { lxw_workbook_free(workbook); }
 };
 
-// Fills the workbook's sheets; returns the first error of libxlsxwriter, with *where naming the cell.
+// Not one of libxlsxwriter's codes: the progress callback asked to stop.
+constexpr lxw_error Stopped = lxw_error(-1);
+
+// Fills the workbook's sheets; returns the first error of libxlsxwriter, with *where naming the
+// cell, or Stopped.
 lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *where)
 {
     const int columns = int(table.titles.size());
@@ -53,10 +57,13 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
                 return code;
         const int firstRow = s * DataRowsPerSheet;
         const int rows = std::min(DataRowsPerSheet, rowCount - firstRow);
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
+            if ((firstRow + r) % RowsPerProgressReport == 0 && !ContinueWork(table.progress, firstRow + r, rowCount))
+                return Stopped;
             for (int c = 0; c < columns; ++c)
                 if (const lxw_error code = put(r + 1, c, table.cell(firstRow + r, c)))
                     return code;
+        }
     }
     return LXW_NO_ERROR;
 }
@@ -87,11 +94,15 @@ bool WriteXlsx(const SheetTable &table, const QString &path, QString *error)
         return failWith(error, QStringLiteral("Cannot start the workbook."));
 
     QString where;
+    const QString stopped = QStringLiteral("The export was stopped.");
     if (const lxw_error code = fillSheets(workbook.get(), table, &where))
-        return failWith(error, QStringLiteral("Cannot write %1: %2").arg(where, describe(code)));
+        return failWith(error, code == Stopped ? stopped : QStringLiteral("Cannot write %1: %2").arg(where, describe(code)));
     // workbook_close() frees the workbook whatever it returns.
     if (const lxw_error code = workbook_close(workbook.release()))
         return failWith(error, QStringLiteral("Cannot write the workbook: %1").arg(describe(code)));
+    const qint64 rows = std::max(0, table.rowCount);
+    if (!ContinueWork(table.progress, rows, rows))
+        return failWith(error, stopped);
 
     // The temporary file was made private (0600); give the result the permissions a replaced
     // file had, or those of a newly created file.

@@ -3,9 +3,11 @@
 #include "reports/ReportRenderer.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressWindow.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
@@ -24,10 +26,23 @@ void SaveAsPdf(QWidget *preview, const ReportGrid &grid)
     if (path.isEmpty())
         return;
     QString error;
-    if (!WriteReportPdf(grid, path, &error)) {
+    bool written = false;
+    bool cancelled = false;
+    {
+        ProgressWindow progress(preview, QStringLiteral("保存为PDF文件"), QStringLiteral("正在生成报表…"),
+                                ProgressWindow::Stop::Allowed);
+        written = WriteReportPdf(grid, path, &error, progress.callback());
+        cancelled = progress.cancelled();
+    }
+    if (written)
+        MessageBox::show(preview, QStringLiteral("PDF文件已保存：%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                         QStringLiteral("操作提示"), MessageBox::Icon::Information);
+    else if (cancelled)
+        MessageBox::show(preview, QStringLiteral("已取消保存，没有写入PDF文件."), QStringLiteral("操作提示"),
+                         MessageBox::Icon::Information);
+    else
         MessageBox::show(preview, QStringLiteral("PDF文件保存失败：") + error, QStringLiteral("错误"),
                          MessageBox::Icon::Error);
-    }
 }
 
 } // namespace
@@ -43,8 +58,13 @@ QPrintPreviewDialog *ShowReportPreview(ReportGrid grid, QWidget *parent)
     auto *preview = new QPrintPreviewDialog(printer.get(), parent, Qt::Window);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowTitle(ReportPreviewTitle);
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-                     [report, printer](QPrinter *target) { RenderReport(*report, *target); });
+    // Painting every page of a long list takes a while, for the preview as for the printer; a
+    // half-painted preview or print job is no use, so this one cannot be stopped.
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, printer, preview](QPrinter *target) {
+        ProgressWindow progress(preview->isVisible() ? preview : preview->parentWidget(), ReportPreviewTitle,
+                                QStringLiteral("正在生成报表…"), ProgressWindow::Stop::NotAllowed);
+        RenderReport(*report, *target, progress.callback());
+    });
 
     if (auto *toolBar = preview->findChild<QToolBar *>()) {
         toolBar->addSeparator();

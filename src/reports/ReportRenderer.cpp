@@ -260,7 +260,7 @@ void ApplyPageSettings(const ReportGrid &grid, QPagedPaintDevice &device)
                           QPageLayout::Millimeter);
 }
 
-int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device)
+int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkProgress &progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -291,6 +291,10 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device)
     numberFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     numberFont.setPixelSize(std::max(1, qRound(PageNumberSize * devicePerUnit)));
     for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (!ContinueWork(progress, p, pages.size())) {
+            painter.end();
+            return 0;
+        }
         if (p > 0)
             device.newPage();
         const double top = position >= 1 && position <= 3 ? numberStrip : 0.0;
@@ -312,10 +316,10 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device)
         }
     }
     painter.end();
-    return int(pages.size());
+    return ContinueWork(progress, pages.size(), pages.size()) ? int(pages.size()) : 0;
 }
 
-bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error)
+bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error, const WorkProgress &progress)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -329,7 +333,7 @@ bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error)
         writer.setResolution(600);
         writer.setPageSize(QPageSize(QPageSize::A4));
         ApplyPageSettings(grid, writer);
-        if (RenderReport(grid, writer) == 0) {
+        if (RenderReport(grid, writer, progress) == 0) {
             file.cancelWriting();
             if (error)
                 *error = QStringLiteral("PDF");

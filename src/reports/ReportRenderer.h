@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/WorkProgress.h"
 #include "reports/ReportGrid.h"
 
 #include <QList>
@@ -24,9 +25,12 @@ QList<ReportPage> PaginateReport(const ReportGrid &grid, double bodyHeight);
 // Sets paper, orientation and margins of the device from the grid's page settings.
 void ApplyPageSettings(const ReportGrid &grid, QPagedPaintDevice &device);
 // Paints the grid on the device page by page, in the device's page layout as it stands: header
-// rows on top of every page, page numbers, shrink to the paper width. Returns the page count.
-int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device);
-// Writes the report as a PDF file, replacing the file only once it is complete.
-bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error = nullptr);
+// rows on top of every page, page numbers, shrink to the paper width. Returns the page count,
+// or 0 when progress (told of the pages painted) asked to stop.
+int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkProgress &progress = {});
+// Writes the report as a PDF file, replacing the file only once it is complete; when progress
+// asks to stop, nothing is written and an existing file stays as it was.
+bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error = nullptr,
+                    const WorkProgress &progress = {});
 
 } // namespace vanteo

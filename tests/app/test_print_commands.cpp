@@ -175,7 +175,12 @@ private Q_SLOTS:
         preview->findChild<QAction *>(QStringLiteral("保存为PDF"))->trigger();
 
         QCOMPARE(s.script.pending(), 0);
-        QCOMPARE(s.lastMessage(), QStringLiteral("「%1」已经存在，是否替换它？").arg(QDir::toNativeSeparators(typed + QStringLiteral(".pdf"))));
+        const QString written = QDir::toNativeSeparators(typed + QStringLiteral(".pdf"));
+        // Yes goes on to the note that names the file written.
+        const auto &shown = s.script.shown();
+        QCOMPARE(shown.at(shown.size() - (replace ? 2 : 1)).text, QStringLiteral("「%1」已经存在，是否替换它？").arg(written));
+        if (replace)
+            QCOMPARE(s.lastMessage(), QStringLiteral("PDF文件已保存：%1").arg(written));
         QVERIFY(!QFile::exists(typed));
         QFile file(typed + QStringLiteral(".pdf"));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -6,13 +6,17 @@
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace vanteo;
 
@@ -162,6 +166,92 @@ private Q_SLOTS:
         QCOMPARE(s.messages.shown().last().text, QStringLiteral("恭喜你,导出成功."));
         if (suffix == QStringLiteral(".xls"))
             QCOMPARE(test::readXls(typed + suffix).value(0).rows.size(), 3);
+        else
+            QVERIFY(onDisk.startsWith("PK"));
+    }
+
+    // A long list shows the progress window until its bar is full; 取消 halfway writes nothing
+    // and leaves the earlier file as it was.
+    void longExportShowsProgressAndStopsCleanly_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow(".xls") << QStringLiteral("电子表格(*.xls)") << QStringLiteral(".xls") << false;
+        QTest::newRow(".xlsx") << QStringLiteral("电子表格(*.xlsx)") << QStringLiteral(".xlsx") << false;
+        QTest::newRow(".xls, stopped") << QStringLiteral("电子表格(*.xls)") << QStringLiteral(".xls") << true;
+        QTest::newRow(".xlsx, stopped") << QStringLiteral("电子表格(*.xlsx)") << QStringLiteral(".xlsx") << true;
+    }
+
+    void longExportShowsProgressAndStopsCleanly()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QFETCH(bool, stop);
+        constexpr int Rows = 3000;
+        test::TestRunDirectory run;
+        QList<QStringList> trainees;
+        for (int i = 1; i <= Rows; ++i)
+            trainees.append(test::TraineeFields(QString::number(i), QStringLiteral("学员%1").arg(i)));
+        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        test::ScheduleLogin();
+        MessageBox::Script messages;
+        Dialogs::Script dialogs;
+        MainWindow window;
+        QVERIFY(window.start());
+        const QString path = run.filePath(QStringLiteral("学员") + suffix);
+        const QByteArray earlier = "the workbook exported last month";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+
+        ProgressWindow::setShowDelayForTests(0);
+        int highest = -1;
+        int maximum = 0;
+        Qt::WindowModality modality = Qt::NonModal;
+        QString label;
+        QTimer watch;  // the export handles events while it runs, so this finds its window
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *progress = window.findChild<QProgressDialog *>(ProgressWindow::objectNameForTests());
+            if (!progress)
+                return;
+            watch.stop();
+            modality = progress->windowModality();
+            label = progress->labelText();
+            maximum = progress->maximum();
+            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, progress, [&, progress](int value) {
+                highest = std::max(highest, value);
+                if (stop && value > maximum / 2)
+                    progress->cancel();
+            });
+        });
+        watch.start();
+        dialogs.answerSaveFileName(path, filter);
+        window.findChild<QAction *>(QStringLiteral("&H.导出Excel"))->trigger();
+        ProgressWindow::setShowDelayForTests(1000);
+
+        QCOMPARE(modality, Qt::WindowModal);
+        QCOMPARE(label, QStringLiteral("正在导出…"));
+        QVERIFY(!window.findChild<QProgressDialog *>(ProgressWindow::objectNameForTests()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        if (stop) {
+            QVERIFY(highest > maximum / 2 && highest < maximum);
+            QCOMPARE(messages.shown().last().text, QStringLiteral("已取消导出，没有写入文件."));
+            QCOMPARE(onDisk, earlier);
+            // No half-written workbook is left beside it either.
+            QCOMPARE(QDir(run.path()).entryList({QStringLiteral("*学员*")}, QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("学员") + suffix});
+            return;
+        }
+        QCOMPARE(highest, maximum);
+        QCOMPARE(messages.shown().last().text, QStringLiteral("恭喜你,导出成功."));
+        if (suffix == QStringLiteral(".xls"))
+            QCOMPARE(test::readXls(path).value(0).rows.size(), Rows + 1);
         else
             QVERIFY(onDisk.startsWith("PK"));
     }

@@ -6,8 +6,10 @@
 #include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
 #include "ui/Dialogs.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -68,6 +70,7 @@ private slots:
     void refusesUnwritablePath();
     void titleIsPaintedInItsColour_data();
     void titleIsPaintedInItsColour();
+    void pdfProgressReachesItsEndAndStopWritesNothing();
     void previewSavesPdfAndGoesWhenClosed();
     void previewsKeepTheirOwnReports();
 };
@@ -225,6 +228,37 @@ void TestReportPdf::refusesUnwritablePath()
     QVERIFY(!error.isEmpty());
 }
 
+// Progress counts pages up to the last; a stop leaves an earlier file as it was and nothing beside it.
+void TestReportPdf::pdfProgressReachesItsEndAndStopWritesNothing()
+{
+    const ReportGrid grid = GridWithRows(1, QList<int>(400, 50));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QList<std::pair<qint64, qint64>> reports;
+    QVERIFY(WriteReportPdf(grid, path, nullptr, [&](qint64 done, qint64 total) {
+        reports.append({done, total});
+        return true;
+    }));
+    QVERIFY(reports.size() > 2);
+    QCOMPARE(reports.last().first, reports.last().second);
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QCOMPARE(PdfPageCount(path), int(reports.last().second));
+
+    const QByteArray earlier = "%PDF- last month's report";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    QVERIFY(!WriteReportPdf(grid, path, nullptr, [](qint64 done, qint64) { return done < 2; }));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+    QVERIFY(!WriteReportPdf(grid, dir.filePath(QStringLiteral("new.pdf")), nullptr, [](qint64, qint64) { return false; }));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("new.pdf"))));
+}
+
 void TestReportPdf::previewSavesPdfAndGoesWhenClosed()
 {
     ReportGrid grid = ReportTemplate();
@@ -238,6 +272,7 @@ void TestReportPdf::previewSavesPdfAndGoesWhenClosed()
 
     QTemporaryDir dir;
     Dialogs::Script dialogs;
+    MessageBox::Script messages;
     dialogs.answerSaveFileName(dir.filePath(QStringLiteral("saved")));
     auto *save = preview->findChild<QAction *>(QStringLiteral("保存为PDF"));
     QVERIFY(save);
@@ -245,6 +280,12 @@ void TestReportPdf::previewSavesPdfAndGoesWhenClosed()
     QFile pdf(dir.filePath(QStringLiteral("saved.pdf")));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+    // The operator is told where the file went.
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().last().text,
+             QStringLiteral("PDF文件已保存：%1").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("saved.pdf")))));
+    QCOMPARE(messages.shown().last().title, QStringLiteral("操作提示"));
+    QCOMPARE(messages.shown().last().icon, MessageBox::Icon::Information);
 
     preview->close();
     QTRY_VERIFY(preview.isNull());
@@ -264,6 +305,7 @@ void TestReportPdf::previewsKeepTheirOwnReports()
 
     QTemporaryDir dir;
     Dialogs::Script dialogs;
+    MessageBox::Script messages;
     dialogs.answerSaveFileName(dir.filePath(QStringLiteral("one.pdf")));
     one->findChild<QAction *>(QStringLiteral("保存为PDF"))->trigger();
     two->close();
