@@ -60,10 +60,16 @@ QPrintPreviewDialog *ShowReportPreview(ReportGrid grid, QWidget *parent)
     preview->setWindowTitle(ReportPreviewTitle);
     // Painting every page of a long list takes a while, for the preview as for the printer; a
     // half-painted preview or print job is no use, so this one cannot be stopped.
+    // The preview drops its old pages when painting starts: nothing may paint them while the
+    // progress window lets events through.
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, printer, preview](QPrinter *target) {
+        // Made first: a window made inside a widget whose updates are off would not paint either.
         ProgressWindow progress(preview->isVisible() ? preview : preview->parentWidget(), ReportPreviewTitle,
                                 QStringLiteral("正在生成报表…"), ProgressWindow::Stop::NotAllowed);
+        const bool updates = preview->updatesEnabled();
+        preview->setUpdatesEnabled(false);
         RenderReport(*report, *target, progress.callback());
+        preview->setUpdatesEnabled(updates);
     });
 
     if (auto *toolBar = preview->findChild<QToolBar *>()) {
