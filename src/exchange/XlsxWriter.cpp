@@ -29,12 +29,9 @@ struct WorkbookCloser
     void operator()(lxw_workbook *workbook) const { lxw_workbook_free(workbook); }
 };
 
-// Not one of libxlsxwriter's codes: the progress callback asked to stop.
-constexpr lxw_error Stopped = lxw_error(-1);
-
 // Fills the workbook's sheets; returns the first error of libxlsxwriter, with *where naming the
-// cell, or Stopped.
-lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *where)
+// cell. *stopped tells that the progress callback asked to stop (no error code then).
+lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *where, bool *stopped)
 {
     const int columns = int(table.titles.size());
     const int rowCount = std::max(0, table.rowCount);
@@ -58,8 +55,10 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
         const int firstRow = s * DataRowsPerSheet;
         const int rows = std::min(DataRowsPerSheet, rowCount - firstRow);
         for (int r = 0; r < rows; ++r) {
-            if ((firstRow + r) % RowsPerProgressReport == 0 && !ContinueWork(table.progress, firstRow + r, rowCount))
-                return Stopped;
+            if ((firstRow + r) % RowsPerProgressReport == 0 && !ContinueWork(table.progress, firstRow + r, rowCount)) {
+                *stopped = true;
+                return LXW_NO_ERROR;
+            }
             for (int c = 0; c < columns; ++c)
                 if (const lxw_error code = put(r + 1, c, table.cell(firstRow + r, c)))
                     return code;
@@ -95,8 +94,11 @@ bool WriteXlsx(const SheetTable &table, const QString &path, QString *error)
 
     QString where;
     const QString stopped = QStringLiteral("The export was stopped.");
-    if (const lxw_error code = fillSheets(workbook.get(), table, &where))
-        return failWith(error, code == Stopped ? stopped : QStringLiteral("Cannot write %1: %2").arg(where, describe(code)));
+    bool stoppedByOperator = false;
+    if (const lxw_error code = fillSheets(workbook.get(), table, &where, &stoppedByOperator))
+        return failWith(error, QStringLiteral("Cannot write %1: %2").arg(where, describe(code)));
+    if (stoppedByOperator)
+        return failWith(error, stopped);
     // workbook_close() frees the workbook whatever it returns.
     if (const lxw_error code = workbook_close(workbook.release()))
         return failWith(error, QStringLiteral("Cannot write the workbook: %1").arg(describe(code)));
