@@ -415,7 +415,7 @@ void MainWindow::exportCurrentList()
     }
     if (!exported) {
         if (cancelled)
-            MessageBox::show(this, QStringLiteral("已取消导出，没有写入文件."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
+            MessageBox::show(this, QStringLiteral("已取消导出，没有写入文件."), QStringLiteral("操作提示"), MessageBox::Icon::Information);
         else
             MessageBox::show(this, QStringLiteral("导出失败，文件没有写成：%1").arg(error), QStringLiteral("导出失败"),
                              MessageBox::Icon::Warning);

@@ -242,6 +242,7 @@ private Q_SLOTS:
         if (stop) {
             QVERIFY(highest > maximum / 2 && highest < maximum);
             QCOMPARE(messages.shown().last().text, QStringLiteral("已取消导出，没有写入文件."));
+            QCOMPARE(messages.shown().last().title, QStringLiteral("操作提示"));
             QCOMPARE(onDisk, earlier);
             // No half-written workbook is left beside it either.
             QCOMPARE(QDir(run.path()).entryList({QStringLiteral("*学员*")}, QDir::Files | QDir::Hidden),
