@@ -3,6 +3,8 @@
 // Files on disk for the old-format tests: read, written, and every file of a directory at once,
 // so that a case can say "nothing changed here".
 
+#include "support/TestRunDirectory.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -10,12 +12,6 @@
 #include <QTest>
 
 namespace vanteo::test {
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -30,7 +26,7 @@ inline QMap<QString, QByteArray> snapshot(const QString &dir)
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(path, readFile(path));
+        files.insert(path, FileBytes(path));
     }
     return files;
 }

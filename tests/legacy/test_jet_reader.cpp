@@ -82,7 +82,7 @@ void writeEndlessAnswer(const QString &path, qint64 size)
 // One line of /proc/PID/limits, e.g. "Max address space": its soft and hard limit.
 QStringList processLimit(const QString &pid, const QString &name)
 {
-    const QStringList lines = QString::fromLatin1(readFile(QStringLiteral("/proc/%1/limits").arg(pid))).split(u'\n');
+    const QStringList lines = QString::fromLatin1(FileBytes(QStringLiteral("/proc/%1/limits").arg(pid))).split(u'\n');
     for (const QString &line : lines) {
         if (line.startsWith(name))
             return line.mid(name.size()).simplified().split(u' ').mid(0, 2);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY2(ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error, &report), qPrintable(error));
         QCOMPARE(report.trainees, 300);
         // Started by its name with the file as its one argument, not as a copy of this process.
-        const QStringList arguments = QString::fromUtf8(readFile(reader.filePath(QStringLiteral("arguments")))).split(u'\n');
+        const QStringList arguments = QString::fromUtf8(FileBytes(reader.filePath(QStringLiteral("arguments")))).split(u'\n');
         QCOMPARE(arguments, (QStringList{qEnvironmentVariable("VANTEO_JET_READER"), old, QString()}));
     }
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(!ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
-        QCOMPARE(readFile(old), fixture("intake-2019.mdb"));
+        QCOMPARE(FileBytes(old), fixture("intake-2019.mdb"));
     }
 
     void outputBeyondTheLimitIsRefused_data()
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(!ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error, nullptr, options));
         QCOMPARE(error, QStringLiteral("文件已损坏，无法完整读取（读出的数据远远超过文件本身的大小）。"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
-        QCOMPARE(readFile(old), fixture("intake-2019.mdb"));
+        QCOMPARE(FileBytes(old), fixture("intake-2019.mdb"));
     }
 
     void limitsHoldInTheChild()
@@ -199,7 +199,7 @@ private Q_SLOTS:
         // While the reader runs: its limits as the kernel keeps them, then the cancel.
         connect(&control, &JetReadControl::rowsRead, this, [&](qint64 rows) {
             rowsShown = rows;
-            pid = QString::fromLatin1(readFile(reader.filePath(QStringLiteral("pid")))).trimmed();
+            pid = QString::fromLatin1(FileBytes(reader.filePath(QStringLiteral("pid")))).trimmed();
             addressSpace = processLimit(pid, QStringLiteral("Max address space"));
             coreSize = processLimit(pid, QStringLiteral("Max core file size"));
             control.cancel();
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(snapshot(run.path()), before);
         QVERIFY(login.userNames().isEmpty());
         QCOMPARE(login.databases->currentIndex(), -1);
-        const QString pid = QString::fromLatin1(readFile(reader.filePath(QStringLiteral("pid")))).trimmed();
+        const QString pid = QString::fromLatin1(FileBytes(reader.filePath(QStringLiteral("pid")))).trimmed();
         QVERIFY(!pid.isEmpty());
         QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), "the reader outlived the cancel");
         QVERIFY(!login.window.findChild<QProgressDialog *>(QStringLiteral("转换进度")));

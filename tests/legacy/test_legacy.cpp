@@ -376,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(!ConvertLegacyRegister(old, convertedName(dir.path()), &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
-        QCOMPARE(readFile(old), bytes);
+        QCOMPARE(FileBytes(old), bytes);
     }
 
     void hangingReaderIsGivenUp()
@@ -429,7 +429,7 @@ private Q_SLOTS:
                  qPrintable(question.text));
 
         // The original is kept byte for byte beside the register and is not offered as one.
-        QCOMPARE(readFile(old + QStringLiteral(".jet-backup")), fixture("intake-2019.mdb"));
+        QCOMPARE(FileBytes(old + QStringLiteral(".jet-backup")), fixture("intake-2019.mdb"));
         QVERIFY(!JetFile::inspect(old).isJet());
         QCOMPARE(ListDatabaseFiles(), QStringList{QStringLiteral("intake-2019.mdb")});
 
@@ -524,8 +524,8 @@ private Q_SLOTS:
         LegacyConversion report;
         QVERIFY2(ConvertInPlace(old, &error, &report), qPrintable(error));
         QCOMPARE(report.backupPath, old + QStringLiteral(".jet-backup-2"));
-        QCOMPARE(readFile(old + QStringLiteral(".jet-backup")), QByteArray("an earlier backup"));
-        QCOMPARE(readFile(report.backupPath), fixture("empty.mdb"));
+        QCOMPARE(FileBytes(old + QStringLiteral(".jet-backup")), QByteArray("an earlier backup"));
+        QCOMPARE(FileBytes(report.backupPath), fixture("empty.mdb"));
         QCOMPARE(LegacyBackupPath(old), old + QStringLiteral(".jet-backup-3"));
         // Converted already: a second conversion is refused and changes nothing.
         const auto before = snapshot(dir.path());
@@ -585,7 +585,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(snapshot(dir.path()), before); // no new file, no leftovers, old untouched
         }
-        QCOMPARE(readFile(oldPath), oldBytes);
+        QCOMPARE(FileBytes(oldPath), oldBytes);
     }
 };
 

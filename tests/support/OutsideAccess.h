@@ -5,8 +5,8 @@
 // back what is on disk.
 
 #include "data/DatabaseConnection.h"
+#include "support/TestRunDirectory.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,12 +14,6 @@
 #include <QTest>
 
 namespace vanteo::test {
-
-inline QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs each statement on the file; fails the test when one fails.
 inline void RunOutside(const QString &path, const QStringList &statements)

@@ -26,4 +26,7 @@ private:
     QByteArray m_oldConfigHome;
 };
 
+// The bytes of a file, empty when it cannot be read: for "this file did not change".
+QByteArray FileBytes(const QString &path);
+
 } // namespace vanteo::test
