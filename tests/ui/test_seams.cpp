@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -685,6 +686,7 @@ void TestSeams::realSaveDialogAsksAboutTheCompletedName()
     earlier.close();
 
     QString question;
+    bool askedByTheDialog = false;
     std::unique_ptr<ModalWatcher> boxes;
     ModalWatcher dialogs([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
@@ -692,15 +694,18 @@ void TestSeams::realSaveDialogAsksAboutTheCompletedName()
             w->close();
             return;
         }
-        boxes = std::make_unique<ModalWatcher>([&](QWidget *box) {
+        boxes = std::make_unique<ModalWatcher>([&, dialog](QWidget *box) {
             if (auto *warning = qobject_cast<QMessageBox *>(box)) {
                 question = warning->text();
+                askedByTheDialog = warning->parentWidget() == dialog;
                 warning->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
             } else {
                 box->close();
             }
         });
-        dialog->selectFile(QStringLiteral("a"));
+        // Typed into the name box, as a clerk does (selectFile can miss while the directory
+        // is still being read).
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("a"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);  // as Save does
         if (dialog->isVisible())  // No keeps the dialog open for another name
             dialog->reject();
@@ -710,6 +715,7 @@ void TestSeams::realSaveDialogAsksAboutTheCompletedName()
                                                     QStringLiteral("电子表格(*.xls);;电子表格(*.xlsx)"), &selected);
     QCOMPARE(dialogs.seen(), 1);
     QVERIFY2(question.contains(QStringLiteral("a.xls")), qPrintable(question));
+    QVERIFY(askedByTheDialog);
     QCOMPARE(chosen, replace ? dir.filePath(QStringLiteral("a.xls")) : QString());
 }
 
