@@ -19,7 +19,8 @@ constexpr int HeaderRow = 4;
 constexpr int FirstDataRow = 5;
 constexpr int Black = 0;
 
-void FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n)
+// False when progress asked to stop; done counts on from the rows copied before.
+bool FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n, const WorkProgress &progress, qint64 total)
 {
     const int k = int(request.customColumns.size());
     const int v = grid.columnCount() - 1;
@@ -30,6 +31,8 @@ void FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n)
         titles.append(grid.text(HeaderRow, c));
     QStringList cells;
     for (int i = 1; i <= n; ++i) {
+        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, n + i, total))
+            return false;
         cells.clear();
         for (int c = 1; c <= v; ++c)
             cells.append(grid.text(i + HeaderRow, c));
@@ -41,6 +44,7 @@ void FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n)
     for (int column = 0; column < k; ++column)
         grid.cell(HeaderRow, v + 1 + column).text = request.customColumns[column].name;
     grid.setAlignment(FirstDataRow, v + 1, n, k, 5);
+    return true;
 }
 
 } // namespace
@@ -60,7 +64,7 @@ ReportSource SourceOf(const ReportListView &list)
     return source;
 }
 
-std::optional<ReportGrid> BuildReport(const ReportRequest &request, const ReportSource &source)
+std::optional<ReportGrid> BuildReport(const ReportRequest &request, const ReportSource &source, const WorkProgress &progress)
 {
     if (!source.reportView || source.model == nullptr)
         return std::nullopt;
@@ -69,6 +73,8 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     const int rows = list.rowCount();
     const int s = request.sequenceColumn ? 1 : 0;
     const QString &totalsCode = request.totals.value(0, TotalsNone);
+    // Copying the rows, then computing the formula columns, are the steps that grow with the list.
+    const qint64 total = qint64(rows) * (request.customColumns.isEmpty() ? 1 : 2);
 
     ReportGrid grid = ReportTemplate();
     grid.insertColumns(2, n - 1 + s);
@@ -107,6 +113,8 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
         grid.cell(HeaderRow, j + s).alignment = 5;
     }
     for (int i = 1; i <= rows; ++i) {
+        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, i, total))
+            return std::nullopt;
         const ListRow &row = list.row(i - 1);
         if (s == 1)
             grid.cell(i + HeaderRow, 1).text = QString::number(i);
@@ -118,8 +126,9 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     for (int i = 1; i <= rows; ++i)
         grid.setRowHeight(i + HeaderRow, TruncatedInt(1.5 * headerSize));
 
-    if (!request.customColumns.isEmpty())
-        FillComputedColumns(grid, request, rows);
+    if (!request.customColumns.isEmpty() && !FillComputedColumns(grid, request, rows, progress, total))
+        return std::nullopt;
+    ContinueWork(progress, total, total);
     ApplyTotals(grid, request.totals, rows);
 
     // Date line.

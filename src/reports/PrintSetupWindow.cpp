@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
+#include "ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -474,9 +475,11 @@ void PrintSetupWindow::preview()
         return;
     std::optional<ReportGrid> grid;
     if (const ReportListView *target = PrintTarget()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        grid = BuildReport(*chosen, SourceOf(*target));
-        QApplication::restoreOverrideCursor();
+        // Window-modal over this window and the main window, so the list cannot change meanwhile.
+        ProgressWindow progress(this, QStringLiteral("打印预览"), QStringLiteral("正在生成报表…"), ProgressWindow::Stop::Allowed);
+        grid = BuildReport(*chosen, SourceOf(*target), progress.callback());
+        if (progress.cancelled())
+            return;
     }
     if (grid)
         ShowReportPreview(std::move(*grid), parentWidget());

@@ -116,6 +116,36 @@ private Q_SLOTS:
         QVERIFY(!BuildReport(TraineeRequest(), source).has_value());
     }
 
+    void progressCoversTheRowsAndCanStop_data()
+    {
+        QTest::addColumn<bool>("formulas");
+        QTest::newRow("rows only") << false;
+        QTest::newRow("rows and a computed column") << true;
+    }
+
+    void progressCoversTheRowsAndCanStop()
+    {
+        QFETCH(bool, formulas);
+        auto list = NumberedList(1000);
+        ReportRequest request = TraineeRequest();
+        request.columns = {0, 2};
+        if (formulas)
+            request.customColumns = {{QStringLiteral("双倍"), QStringLiteral("[交费金额]*2")}};
+        const qint64 total = formulas ? 2000 : 1000;
+        qint64 last = 0;
+        const auto reached = BuildReport(request, list->source(), [&](qint64 done, qint64 all) {
+            last = done;
+            return all == total;
+        });
+        QVERIFY(reached.has_value());
+        QCOMPARE(last, total);
+
+        int calls = 0;
+        const auto stopped = BuildReport(request, list->source(), [&](qint64, qint64) { return ++calls < 2; });
+        QVERIFY(!stopped.has_value());
+        QCOMPARE(calls, 2);
+    }
+
     void layout_data()
     {
         QTest::addColumn<bool>("sequence");
