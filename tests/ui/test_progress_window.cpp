@@ -58,6 +58,8 @@ private Q_SLOTS:
             auto *cancel = parent.findChild<QProgressDialog *>()->findChild<QPushButton *>();
             QVERIFY(cancel);
             QCOMPARE(cancel->text(), QStringLiteral("取消"));
+            QVERIFY(cancel->isVisible());
+            QVERIFY(parent.findChild<QProgressDialog *>()->rect().contains(cancel->geometry()));
             cancel->click();
             QVERIFY(!report(2, 10));
             QVERIFY(progress.cancelled());
