@@ -48,12 +48,13 @@ void DatePopup::pick(const QDate &date)
         return;
     hide();
     m_field->setText(DateText(date));
-    Q_EMIT datePicked(m_field, date);
 }
 
 bool DatePopup::passKeyToField(QObject *receiver, QKeyEvent *key)
 {
-    if (!m_field || qobject_cast<QAbstractSpinBox *>(receiver) || (receiver->parent() && qobject_cast<QAbstractSpinBox *>(receiver->parent())))
+    // The month bar's year box keeps its digits: the clerk is choosing a year there.
+    const auto inYearBox = [](QObject *object) { return object && qobject_cast<QAbstractSpinBox *>(object); };
+    if (!m_field || inYearBox(receiver) || inYearBox(receiver->parent()))
         return false;
     switch (key->key()) {
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:

@@ -20,16 +20,12 @@ public:
     // Shows the calendar under field (above it when the screen has no room below) for picking
     // a date into it.
     void showFor(QLineEdit *field);
-    QLineEdit *field() const { return m_field; }
-
-Q_SIGNALS:
-    // A day was picked and written into the field as DateText.
-    void datePicked(QLineEdit *field, const QDate &date);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Writes the picked day into the field as DateText and closes.
     void pick(const QDate &date);
     // Hands a key the clerk typed to the field, closing the calendar; false for keys the
     // calendar keeps (moving between days, Enter, Escape, year editing).
