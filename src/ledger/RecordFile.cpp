@@ -1,5 +1,6 @@
 #include "ledger/RecordFile.h"
 
+#include "data/DatabaseConnection.h"
 #include "data/Gbk.h"
 
 #include <QAtomicInteger>
@@ -211,8 +212,8 @@ bool replaceFile(const QString &from, const QString &to)
 
 void removeJournals(const QString &databasePath)
 {
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(databasePath + QLatin1String(suffix));
+    for (const QString &side : DatabaseConnection::existingSideFiles(databasePath))
+        QFile::remove(side);
 }
 
 // Text as the file holds it: cut to the width in GBK bytes; a zero character ends it, as the

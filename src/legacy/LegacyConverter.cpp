@@ -99,8 +99,9 @@ public:
     {
         if (m_path.isEmpty())
             return;
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(m_path + QString::fromLatin1(suffix));
+        QFile::remove(m_path);
+        for (const QString &side : DatabaseConnection::existingSideFiles(m_path))
+            QFile::remove(side);
         m_path.clear();
     }
 
