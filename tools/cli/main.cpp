@@ -1,0 +1,82 @@
+// vanteo-cli: the register from the command line, one subcommand per job. Each subcommand is a
+// thin shell over the same libraries the program uses; none needs a display.
+#include "CliCommands.h"
+#include "CliOutput.h"
+
+#include "BuildSettings.h"
+
+#include <QCoreApplication>
+
+#include <iterator>
+
+namespace vanteo::cli {
+
+namespace {
+
+const Command commands[] = {
+    {"convert", "用法 / usage: vanteo-cli convert OLD.mdb NEW.mdb\n"
+                "  把旧版程序的数据库转换为新格式的 NEW.mdb（NEW.mdb 不能已经存在）。\n"
+                "  Converts an old program's register into a new register file, which must not exist yet.\n",
+     RunConvert},
+};
+
+QString generalUsage()
+{
+    QString text = QStringLiteral(
+        "用法 / usage: vanteo-cli SUBCOMMAND [ARGUMENTS]\n"
+        "       vanteo-cli --version | --help | help SUBCOMMAND\n"
+        "登记册（REGISTER）是登记册文件（*.mdb）或服务器上的年级："
+        "postgresql://[user@]host[:port]/database?intake=NAME\n"
+        "A REGISTER is a register file (*.mdb) or an intake on a server, written as above.\n"
+        "退出状态 / exit status: 0 完成 done, 1 有问题报告 something reported, 2 用法或读写错误 usage or I/O error\n\n");
+    for (const Command &command : commands)
+        text += QString::fromUtf8(command.usage);
+    return text;
+}
+
+} // namespace
+
+const Command *FindCommand(const QString &name)
+{
+    for (const Command &command : commands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace vanteo::cli
+
+int main(int argc, char *argv[])
+{
+    using namespace vanteo::cli;
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        WriteOut(generalUsage());
+        return Failed;
+    }
+    const QString first = arguments.takeFirst();
+    if (first == u"--version") {
+        WriteOut(QStringLiteral("vanteo-cli %1\n").arg(QString::fromLatin1(vanteo::build::Version)));
+        return Done;
+    }
+    if (first == u"--help" || first == u"-h") {
+        WriteOut(generalUsage());
+        return Done;
+    }
+    if (first == u"help") {
+        if (arguments.isEmpty()) {
+            WriteOut(generalUsage());
+            return Done;
+        }
+        if (const Command *command = FindCommand(arguments.first())) {
+            WriteOut(QString::fromUtf8(command->usage));
+            return Done;
+        }
+        return Fail(QStringLiteral("没有这个子命令 / no such subcommand: %1").arg(arguments.first()));
+    }
+    if (const Command *command = FindCommand(first))
+        return command->run(arguments);
+    return Fail(QStringLiteral("没有这个子命令 / no such subcommand: %1（vanteo-cli --help）").arg(first));
+}
