@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
+#include "data/TraineeColumns.h"
 #include "legacy/JetFile.h"
 #include "legacy/JetReader.h"
 
@@ -48,13 +49,8 @@ const QList<Table> &legacyTables()
     static const QList<Table> tables = [] {
         using Type = JetColumnSpec::Type;
         Table trainees{TraineeTable, {{NumberColumn, Type::Long, 0}}};
-        for (const char *name : {"学员编号", "姓名", "性别", "车型", "身份证号", "初补考", "是否增驾", "联系电话",
-                                 "登记日期", "交费日期", "交费金额", "住址", "暂住证办理", "暂住证编号",
-                                 "科目1预约时间", "科目1合格时间", "出证日期", "桩考预约时间", "桩考合格时间",
-                                 "教练员", "场地预约时间", "场地合格时间", "招生员", "路考预约时间",
-                                 "路考合格时间", "学杂费", "教练车牌", "准考证编号"})
-            trainees.columns.append({QString::fromUtf8(name), Type::Text, 50});
-        trainees.columns.append({QStringLiteral("备注"), Type::Text, 255});
+        for (const TraineeColumn &column : TraineeColumns())
+            trainees.columns.append({column.name, Type::Text, column.maxLength});
         Table accounts{AccountTable,
                        {{NumberColumn, Type::Long, 0},
                         {QStringLiteral("用户名"), Type::Text, 50},

@@ -14,13 +14,13 @@ class DatabaseConnection;
 struct StudentField
 {
     enum class Kind { Edit, Combo, Date, Remark };
-    QString column;
     QString control;
     Kind kind;
     QString label;
     int row;
     QStringList items;
-    // The most characters the register's column holds.
+    // The column's name and the most characters it holds, from the register's column table.
+    QString column = {};
     int maxLength = 50;
 };
 

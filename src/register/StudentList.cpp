@@ -2,6 +2,7 @@
 
 #include "data/Conversions.h"
 #include "data/RecordSet.h"
+#include "data/TraineeColumns.h"
 #include "lists/ReportListModel.h"
 
 #include <limits>
@@ -11,23 +12,19 @@ namespace vanteo {
 
 QStringList StudentColumnTitles()
 {
-    return {
-        QStringLiteral("学员编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("车型"),
-        QStringLiteral("身份证号码"), QStringLiteral("初补考"), QStringLiteral("是否增驾"), QStringLiteral("联系电话"),
-        QStringLiteral("登记日期"), QStringLiteral("交费日期"), QStringLiteral("交费金额"), QStringLiteral("住址"),
-        QStringLiteral("暂住证办理"), QStringLiteral("暂住证编号"), QStringLiteral("科目1预约时间"),
-        QStringLiteral("科目1合格时间"), QStringLiteral("出证时间"), QStringLiteral("桩考预约时间"),
-        QStringLiteral("桩考合格时间"), QStringLiteral("教练员"), QStringLiteral("场地预约时间"),
-        QStringLiteral("场地合格时间"), QStringLiteral("招生员"), QStringLiteral("路考预约时间"),
-        QStringLiteral("路考合格时间"), QStringLiteral("学杂费"), QStringLiteral("教练车牌"),
-        QStringLiteral("准考证编号"), QStringLiteral("备注"), QStringLiteral("备注空"),
-    };
+    QStringList titles;
+    for (const TraineeColumn &column : TraineeColumns())
+        titles.append(column.listTitle);
+    // The list's last column is an empty one that takes up the room left.
+    return titles << QStringLiteral("备注空");
 }
 
 QList<int> StudentColumnWidths()
 {
-    return {60, 60, 40, 40, 80, 60, 60, 60, 60, 60, 60, 100, 70, 50, 100,
-            100, 50, 100, 100, 50, 100, 100, 50, 100, 100, 50, 60, 60, 100, 50};
+    QList<int> widths;
+    for (const TraineeColumn &column : TraineeColumns())
+        widths.append(column.listWidth);
+    return widths << 50;
 }
 
 int AddSaturated(int a, qint64 b)
