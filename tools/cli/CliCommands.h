@@ -18,5 +18,7 @@ struct Command
 };
 
 int RunConvert(const QStringList &arguments);
+int RunCheck(const QStringList &arguments);
+int RunStats(const QStringList &arguments);
 
 } // namespace vanteo::cli

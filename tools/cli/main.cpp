@@ -18,6 +18,14 @@ const Command commands[] = {
                 "  把旧版程序的数据库转换为新格式的 NEW.mdb（NEW.mdb 不能已经存在）。\n"
                 "  Converts an old program's register into a new register file, which must not exist yet.\n",
      RunConvert},
+    {"check", "用法 / usage: vanteo-cli check REGISTER [--format text|csv]\n"
+              "  检查每个学员的数据（身份证号、日期、考试阶段顺序、重复的身份证号和学员编号），每个问题一行；有问题时退出状态为 1。\n"
+              "  Checks every trainee and reports each problem found, one per line; exit 1 when there is any.\n",
+     RunCheck},
+    {"stats", "用法 / usage: vanteo-cli stats REGISTER... [--format text|csv|json]\n"
+              "  统计每个登记册（多个时再加合计）的人数、交费、各科预约合格人数和合格率，按车型、教练员、招生员和登记月份分组。\n"
+              "  Counts and rates for each register named, and over all of them when more than one is named.\n",
+     RunStats},
 };
 
 QString generalUsage()
