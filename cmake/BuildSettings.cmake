@@ -13,6 +13,10 @@ function(vanteo_cpp_string out value)
   set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
+# The template's accounts store these digests; a new register on a server gets the same.
+string(MD5 VANTEO_ADMIN_DIGEST "${DefaultAdminPassword}")
+string(MD5 VANTEO_SECOND_DIGEST "${SecondAccountPassword}")
+
 foreach(name DefaultSchoolName DefaultAdminPassword SecondAccountPassword WebsiteAddress BlogAddress UpdatePageUrl)
   vanteo_cpp_string(VANTEO_${name}_LITERAL "${${name}}")
 endforeach()

@@ -1,7 +1,5 @@
 # The empty register (DatabaseTemplate) is made at build time from one schema file and embedded
 # into vanteo_data as bytes, so the program writes it without running any statement.
-string(MD5 VANTEO_ADMIN_DIGEST "${DefaultAdminPassword}")
-string(MD5 VANTEO_SECOND_DIGEST "${SecondAccountPassword}")
 set(VANTEO_TEMPLATE_SQL "${VANTEO_GENERATED_DIR}/register-template.sql")
 configure_file("${CMAKE_CURRENT_SOURCE_DIR}/resources/register-schema.sql" "${VANTEO_TEMPLATE_SQL}" @ONLY)
 

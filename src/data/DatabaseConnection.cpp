@@ -1,6 +1,8 @@
 #include "data/DatabaseConnection.h"
 
-#include "data/RegisterObjects.h"
+#include "data/DatabaseEngine.h"
+#include "data/PostgresEngine.h"
+#include "data/SqliteEngine.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <optional>
 
 namespace vanteo {
 
@@ -20,34 +21,21 @@ QString nextConnectionName()
     return QStringLiteral("vanteo-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Sets up a fresh connection and checks what the file holds. Nothing here writes to the file.
-bool prepareRegister(QSqlDatabase &db, QString *refusal)
-{
-    QSqlQuery query(db);
-    // Only functions without side effects may run from the file's own definitions (checks,
-    // defaults, indexes), whatever the file declares.
-    if (!query.exec(QStringLiteral("pragma trusted_schema = off")))
-        return false;
-    // The engine reads nothing at open time; reading the schema tells a damaged or foreign file
-    // apart now.
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by rowid")))
-        return false;
-    QList<SchemaObject> objects;
-    while (query.next())
-        objects.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
-    if (query.lastError().isValid())
-        return false;
-    if (const std::optional<QString> refused = RefusedRegisterObjects(objects)) {
-        *refusal = *refused;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
+std::unique_ptr<DatabaseEngine> DatabaseEngine::forAddress(const RegisterAddress &address)
+{
+    if (address.isServer())
+        return std::make_unique<PostgresEngine>();
+    return std::make_unique<SqliteEngine>();
+}
+
 DatabaseConnection::DatabaseConnection() : m_connectionName(nextConnectionName()) {}
+
+QString DatabaseConnection::newConnectionName()
+{
+    return nextConnectionName();
+}
 
 DatabaseConnection::~DatabaseConnection()
 {
@@ -56,25 +44,38 @@ DatabaseConnection::~DatabaseConnection()
 
 bool DatabaseConnection::open(const QString &path)
 {
-    close();
-    m_path = path;
-    m_refusal.clear();
-    // SQLite would create a missing file; a register file must already be there.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return false;
+    return open(RegisterAddress::parse(path));
+}
 
+bool DatabaseConnection::open(const RegisterAddress &address)
+{
+    close();
+    m_address = address;
+    m_refusal.clear();
+    m_error.clear();
+    if (!address.isValid()) {
+        m_error = address.error();
+        return false;
+    }
+    m_engine = DatabaseEngine::forAddress(address);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(info.absoluteFilePath());
-        // Other windows hold their own connections on the same file; wait for them instead of
-        // failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        m_open = db.open() && prepareRegister(db, &m_refusal);
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_engine->driverName(), m_connectionName);
+        m_open = m_engine->configure(db, address, &m_error) && db.open() && m_engine->prepare(db, address, &m_refusal);
+        if (!m_open && m_error.isEmpty() && m_refusal.isEmpty() && db.lastError().isValid())
+            m_error = db.lastError().text();
     }
     if (!m_open)
         close();
     return m_open;
+}
+
+QString DatabaseConnection::errorText() const
+{
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    if (m_address.isServer() && !m_open && !m_error.isEmpty())
+        return QStringLiteral("连接不上服务器 %1：%2").arg(m_address.serverDisplayName(), m_error.trimmed());
+    return m_error.trimmed();
 }
 
 void DatabaseConnection::close()
@@ -107,31 +108,73 @@ bool DatabaseConnection::execute(const QString &statement, const QVariantList &v
     if (!m_open)
         return false;
     QSqlQuery query(database());
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    if (query.prepare(statement)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+    }
+    m_error = query.lastError().text();
+    return false;
 }
 
 bool DatabaseConnection::beginTransaction()
 {
-    return m_open && database().transaction();
+    if (!m_open)
+        return false;
+    QSqlDatabase db = database();
+    if (db.transaction())
+        return true;
+    m_error = db.lastError().text();
+    return false;
 }
 
 bool DatabaseConnection::commit()
 {
-    return m_open && database().commit();
+    if (!m_open)
+        return false;
+    QSqlDatabase db = database();
+    if (db.commit())
+        return true;
+    m_error = db.lastError().text();
+    return false;
 }
 
 bool DatabaseConnection::rollback()
 {
-    return m_open && database().rollback();
+    if (!m_open)
+        return false;
+    QSqlDatabase db = database();
+    if (db.rollback())
+        return true;
+    m_error = db.lastError().text();
+    return false;
+}
+
+QString DatabaseConnection::likeCondition(const QString &column) const
+{
+    return m_engine ? m_engine->likeCondition(quoteName(column)) : QString();
+}
+
+qint64 DatabaseConnection::identitySeed(const QString &table) const
+{
+    if (!m_open)
+        return 0;
+    QSqlDatabase db = database();
+    return m_engine->identitySeed(db, table);
+}
+
+bool DatabaseConnection::setIdentitySeed(const QString &table, qint64 seed)
+{
+    if (!m_open)
+        return false;
+    QSqlDatabase db = database();
+    return m_engine->setIdentitySeed(db, table, seed);
 }
 
 bool DatabaseConnection::copyInto(const QString &target)
 {
-    return execute(QStringLiteral("vacuum into ?"), {target});
+    return !isServer() && execute(QStringLiteral("vacuum into ?"), {target});
 }
 
 QStringList DatabaseConnection::sideFileSuffixes()
@@ -156,9 +199,9 @@ QString DatabaseConnection::quoteName(const QString &name)
     return u'"' + quoted + u'"';
 }
 
-QString DatabaseConnection::wholeTableStatement(const QString &table)
+QString DatabaseConnection::wholeTableStatement(const QString &table) const
 {
-    return QStringLiteral("select * from %1 order by rowid").arg(quoteName(table));
+    return QStringLiteral("select * from %1 order by %2").arg(quoteName(table), m_engine->storedOrderColumn());
 }
 
 } // namespace vanteo

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "data/RegisterAddress.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <memory>
 
 class QSqlDatabase;
 
 namespace vanteo {
 
-// One connection to one register file. Failures come back as flags, never as exceptions; the
+class DatabaseEngine;
+
+// One connection to one register: a register file, or an intake on a PostgreSQL server (what
+// differs between the two lives in a DatabaseEngine). Failures come back as flags, never as exceptions; the
 // callers decide what to tell the operator. Every value typed by the operator reaches a statement
 // as a bound parameter.
 class DatabaseConnection
@@ -19,19 +26,34 @@ public:
     DatabaseConnection(const DatabaseConnection &) = delete;
     DatabaseConnection &operator=(const DatabaseConnection &) = delete;
 
-    // Opens the register file at path (closing any earlier one). A file that does not exist is
-    // never created here, and a file that is not a register database fails. So does a register
-    // that holds anything but its own tables and index: refusal() then says what it holds.
-    // Objects of the file itself never run functions with side effects (trusted_schema off).
+    // Opens the register (closing any earlier one): the file at path, or the server register a
+    // postgresql:// address names. A file that does not exist is never created here, and a file
+    // that is not a register database fails. So does a register that holds anything but its own
+    // tables and index: refusal() then says what it holds. Objects of the file itself never run
+    // functions with side effects (trusted_schema off). A server address without an intake
+    // opens a connection to the server itself.
     bool open(const QString &path);
+    bool open(const RegisterAddress &address);
     void close();
     bool isOpen() const;
-    QString path() const { return m_path; }
-    // The message for the operator when the last open() turned the file down for what it holds;
-    // empty otherwise (also when the file was missing or damaged).
+    // The register file's path, or the server register's address as text.
+    QString path() const { return m_address.text(); }
+    const RegisterAddress &address() const { return m_address; }
+    bool isServer() const { return m_address.isServer(); }
+    // The message for the operator when the last open() turned the register down for what it
+    // is or holds; empty otherwise (also when the file was missing or damaged).
     QString refusal() const { return m_refusal; }
+    // What went wrong last, for the operator: the refusal, or the engine's own words.
+    QString errorText() const;
 
-    // Writes a consistent copy of the open register into the file at target, which must exist
+    // A condition for statement text, true when the column matches the bound LIKE pattern the
+    // same way on every engine: A–Z without case, nothing else folded, no escape character.
+    QString likeCondition(const QString &column) const;
+    // The last 编号 given out in the table, and setting it (copies keep their numbering).
+    qint64 identitySeed(const QString &table) const;
+    bool setIdentitySeed(const QString &table, qint64 seed);
+
+    // Writes a consistent copy of the open register file into the file at target, which must exist
     // and be empty: the copy reads through one read transaction, so writers of other connections
     // wait and their unfinished changes are left out.
     bool copyInto(const QString &target);
@@ -56,13 +78,18 @@ public:
 
     // Puts a column or table name into statement text; only names from fixed lists may go here.
     static QString quoteName(const QString &name);
+    // A Qt Sql connection name that no other connection of the program has; every connection,
+    // record files' too, is named here.
+    static QString newConnectionName();
     // A select of every row of a table in the order the rows were stored.
-    static QString wholeTableStatement(const QString &table);
+    QString wholeTableStatement(const QString &table) const;
 
 private:
     QString m_connectionName;
-    QString m_path;
+    RegisterAddress m_address;
+    std::unique_ptr<DatabaseEngine> m_engine;
     QString m_refusal;
+    QString m_error;
     bool m_open = false;
 };
 

@@ -22,7 +22,7 @@ bool RecordSet::open(const QString &source, Source kind, const QVariantList &val
             m_cursor.reset();
         return m_open;
     }
-    const QString statement = kind == Source::Table ? DatabaseConnection::wholeTableStatement(source) : source;
+    const QString statement = kind == Source::Table ? m_connection.wholeTableStatement(source) : source;
     if (!ReadRows(m_connection.database(), statement, values, m_rows)) {
         close();
         return false;

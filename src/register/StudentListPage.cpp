@@ -127,7 +127,7 @@ void StudentListPage::runQuery()
         listed.append(chooser->itemText(i));
     const std::optional<QueryStatement> query = byTime
         ? DateRangeQuery(column, m_fromDate->date(), m_toDate->date(), listed)
-        : FuzzyQuery(column, m_valueBox->text(), listed);
+        : FuzzyQuery(m_connection, column, m_valueBox->text(), listed);
     // A column that is not listed runs no statement: the set then counts as one that failed.
     m_records.close();
     if (query)

@@ -26,12 +26,13 @@ QString FuzzyPattern(const QString &text)
     return pattern + u'%';
 }
 
-std::optional<QueryStatement> FuzzyQuery(const QString &column, const QString &searchText, const QStringList &allowedColumns)
+std::optional<QueryStatement> FuzzyQuery(const DatabaseConnection &connection, const QString &column,
+                                         const QString &searchText, const QStringList &allowedColumns)
 {
     if (!allowedColumns.contains(column))
         return std::nullopt;
     return QueryStatement{
-        QStringLiteral("select * from 学员管理 where %1 like ? order by 编号").arg(DatabaseConnection::quoteName(column)),
+        QStringLiteral("select * from 学员管理 where %1 order by 编号").arg(connection.likeCondition(column)),
         {FuzzyPattern(searchText)}};
 }
 

@@ -3,6 +3,8 @@
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RecordSet.h"
+#include "data/RegisterAddress.h"
+#include "data/ServerRegisters.h"
 
 #include <QTest>
 
@@ -18,7 +20,15 @@ QStringList TraineeFields(const QString &number, const QString &name)
 
 void MakeRegister(const QString &path, const QList<QStringList> &trainees)
 {
-    QVERIFY2(WriteDatabaseTemplate(path), qPrintable(path));
+    if (RegisterAddress::looksLikeServer(path)) {
+        const RegisterAddress address = RegisterAddress::parse(path);
+        DatabaseConnection server;
+        QString error;
+        QVERIFY2(server.open(RegisterAddress::parse(address.server())), qPrintable(server.errorText()));
+        QVERIFY2(CreateIntake(server, address.intake(), true, &error), qPrintable(error));
+    } else {
+        QVERIFY2(WriteDatabaseTemplate(path), qPrintable(path));
+    }
     AddTrainees(path, trainees);
 }
 

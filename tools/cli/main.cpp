@@ -18,6 +18,16 @@ const Command commands[] = {
                 "  把旧版程序的数据库转换为新格式的 NEW.mdb（NEW.mdb 不能已经存在）。\n"
                 "  Converts an old program's register into a new register file, which must not exist yet.\n",
      RunConvert},
+    {"push", "用法 / usage: vanteo-cli push REGISTER.mdb SERVER-REGISTER\n"
+             "  把登记册文件复制成服务器上的一个新年级（学员连同编号、操作员），读回核对后才报告成功。\n"
+             "  Copies a register file into a new intake on a server (trainees with their 编号, accounts),\n"
+             "  read back and compared before success is reported. An existing intake is never replaced.\n",
+     RunPush},
+    {"pull", "用法 / usage: vanteo-cli pull SERVER-REGISTER REGISTER.mdb\n"
+             "  把服务器上的年级复制成一个新的登记册文件，读回核对后才报告成功。\n"
+             "  Copies an intake on a server into a new register file, read back and compared first.\n"
+             "  An existing file is never replaced.\n",
+     RunPull},
     {"check", "用法 / usage: vanteo-cli check REGISTER [--format text|csv]\n"
               "  检查每个学员的数据（身份证号、日期、考试阶段顺序、重复的身份证号和学员编号），每个问题一行；有问题时退出状态为 1。\n"
               "  Checks every trainee and reports each problem found, one per line; exit 1 when there is any.\n",

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSqlDatabase;
+
+namespace vanteo {
+
+class RegisterAddress;
+
+// What differs between the engines a register can live in: how a connection is set up and checked,
+// and the few pieces of statement text that are not the same everywhere. Everything else is
+// common SQL run through DatabaseConnection.
+class DatabaseEngine
+{
+public:
+    virtual ~DatabaseEngine() = default;
+    static std::unique_ptr<DatabaseEngine> forAddress(const RegisterAddress &address);
+
+    // The Qt Sql driver.
+    virtual QString driverName() const = 0;
+    // Settings of the connection before it opens. Returns false, with the message for the
+    // operator in *error, when the address cannot be used.
+    virtual bool configure(QSqlDatabase &db, const RegisterAddress &address, QString *error) const = 0;
+    // After the connection opened: session settings, and a check that the address names a
+    // register. *refusal says why, when the register is turned down for what it is or holds.
+    virtual bool prepare(QSqlDatabase &db, const RegisterAddress &address, QString *refusal) const = 0;
+
+    // A condition that is true when the column matches the bound pattern with % and _, letters
+    // A–Z compared without case and nothing else folded, and no escape character.
+    virtual QString likeCondition(const QString &quotedColumn) const = 0;
+    // The column that gives a table's rows in the order they were stored.
+    virtual QString storedOrderColumn() const = 0;
+    // The last identity given out for the table's 编号 (0 when none), and setting it, so that a
+    // copied register hands out the same numbers next.
+    virtual qint64 identitySeed(QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const = 0;
+};
+
+} // namespace vanteo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/DatabaseEngine.h"
+
+namespace vanteo {
+
+// Registers on a PostgreSQL server through QPSQL: one database for the school, one schema per
+// intake holding the register's tables. A connection with an intake works inside that schema, so
+// statements name tables as they do in a file.
+class PostgresEngine final : public DatabaseEngine
+{
+public:
+    QString driverName() const override;
+    bool configure(QSqlDatabase &db, const RegisterAddress &address, QString *error) const override;
+    bool prepare(QSqlDatabase &db, const RegisterAddress &address, QString *refusal) const override;
+    QString likeCondition(const QString &quotedColumn) const override;
+    QString storedOrderColumn() const override;
+    qint64 identitySeed(QSqlDatabase &db, const QString &table) const override;
+    bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const override;
+
+    // How long a server that does not answer may keep a clerk waiting, in seconds.
+    static constexpr int ConnectTimeoutSeconds = 3;
+};
+
+} // namespace vanteo

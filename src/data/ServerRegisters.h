@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace vanteo {
+
+class DatabaseConnection;
+
+// The intakes of a school's database on a server: each is one schema holding the register's two
+// tables, laid out as resources/server-register-schema.sql writes down.
+
+// The statements that make the intake's schema and tables (with the template's two accounts
+// when withAccounts), for a connection to the server in one transaction.
+QStringList ServerRegisterStatements(const QString &intake, bool withAccounts);
+// The layout as SQL text, the intake written as :intake (what resources/ keeps).
+QString ServerRegisterSchemaText();
+
+bool IntakeExists(QSqlDatabase &db, const QString &intake);
+
+// The intakes on the server that serverText addresses, in name order. False, with the reason for
+// the operator in *error, when the server does not answer or refuses within a few seconds.
+bool ListIntakes(const QString &serverText, QStringList *intakes, QString *error);
+
+// Makes an intake on the server that connection (opened on the server, without an intake)
+// reaches, in one transaction. False when it exists or the server refuses; *error says which.
+bool CreateIntake(DatabaseConnection &connection, const QString &intake, bool withAccounts, QString *error);
+
+} // namespace vanteo

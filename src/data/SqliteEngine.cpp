@@ -1,0 +1,90 @@
+#include "data/SqliteEngine.h"
+
+#include "data/RegisterAddress.h"
+#include "data/RegisterObjects.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace vanteo {
+
+QString SqliteEngine::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+bool SqliteEngine::configure(QSqlDatabase &db, const RegisterAddress &address, QString *) const
+{
+    // SQLite would create a missing file; a register file must already be there.
+    const QFileInfo info(address.filePath());
+    if (!info.exists() || !info.isFile())
+        return false;
+    db.setDatabaseName(info.absoluteFilePath());
+    // Other windows hold their own connections on the same file; wait for them instead of
+    // failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    return true;
+}
+
+// Nothing here writes to the file.
+bool SqliteEngine::prepare(QSqlDatabase &db, const RegisterAddress &, QString *refusal) const
+{
+    QSqlQuery query(db);
+    // Only functions without side effects may run from the file's own definitions (checks,
+    // defaults, indexes), whatever the file declares.
+    if (!query.exec(QStringLiteral("pragma trusted_schema = off")))
+        return false;
+    // The engine reads nothing at open time; reading the schema tells a damaged or foreign file
+    // apart now.
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by rowid")))
+        return false;
+    QList<SchemaObject> objects;
+    while (query.next())
+        objects.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+    if (query.lastError().isValid())
+        return false;
+    if (const std::optional<QString> refused = RefusedRegisterObjects(objects)) {
+        *refusal = *refused;
+        return false;
+    }
+    return true;
+}
+
+QString SqliteEngine::likeCondition(const QString &quotedColumn) const
+{
+    // SQLite's own LIKE already folds A–Z only and has no escape character.
+    return QStringLiteral("%1 like ?").arg(quotedColumn);
+}
+
+QString SqliteEngine::storedOrderColumn() const
+{
+    return QStringLiteral("rowid");
+}
+
+qint64 SqliteEngine::identitySeed(QSqlDatabase &db, const QString &table) const
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select seq from sqlite_sequence where name = ?"));
+    query.addBindValue(table);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+bool SqliteEngine::setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const
+{
+    QSqlQuery remove(db);
+    QSqlQuery insert(db);
+    if (!remove.prepare(QStringLiteral("delete from sqlite_sequence where name = ?"))
+        || !insert.prepare(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)")))
+        return false;
+    remove.addBindValue(table);
+    insert.addBindValue(table);
+    insert.addBindValue(seed);
+    return remove.exec() && insert.exec();
+}
+
+} // namespace vanteo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/DatabaseEngine.h"
+
+namespace vanteo {
+
+// Register files: SQLite through QSQLITE.
+class SqliteEngine final : public DatabaseEngine
+{
+public:
+    QString driverName() const override;
+    bool configure(QSqlDatabase &db, const RegisterAddress &address, QString *error) const override;
+    bool prepare(QSqlDatabase &db, const RegisterAddress &address, QString *refusal) const override;
+    QString likeCondition(const QString &quotedColumn) const override;
+    QString storedOrderColumn() const override;
+    qint64 identitySeed(QSqlDatabase &db, const QString &table) const override;
+    bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const override;
+};
+
+} // namespace vanteo
