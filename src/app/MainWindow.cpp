@@ -252,6 +252,8 @@ void MainWindow::showStatistics(const RegisterStatistics &statistics)
     m_status->setText(StatusParts::TraineeCount, NumberToText(statistics.count));
     m_status->setText(StatusParts::TrainingFeeTotal, NumberToText(statistics.fee));
     m_status->setText(StatusParts::MiscFeeTotal, NumberToText(statistics.misc));
+    // A long list reads its rows after the window is up; the income counts its fees.
+    refreshIncomeTotals();
 }
 
 void MainWindow::refreshIncomeTotals()
@@ -373,9 +375,7 @@ void MainWindow::clearAllData()
     showMainPage();
     const QString notice = QStringLiteral("操作提示!");
     // Only the listed trainees go: a query may have narrowed the list.
-    std::vector<qint64> listed;
-    for (const ListRow &row : m_studentPage->model()->rows())
-        listed.push_back(row.recordId);
+    const std::vector<qint64> listed = m_studentPage->model()->recordIds();
     const QString question = QStringLiteral("本操作将删除列表中的%1名学员并清空收支记录，建议先备份数据库。是否继续本操作？").arg(listed.size());
     if (MessageBox::show(this, question, notice, MessageBox::Icon::Information, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
@@ -393,7 +393,7 @@ void MainWindow::clearAllData()
 void MainWindow::exportCurrentList()
 {
     const int page = m_pages->currentIndex();
-    const ReportListModel *list = page == 0 ? m_studentPage->model()
+    ReportListModel *list = page == 0 ? m_studentPage->model()
         : page == 2                         ? m_incomePage->list()->listModel()
         : page == 3                         ? m_expensePage->list()->listModel()
                                             : nullptr;
@@ -401,6 +401,7 @@ void MainWindow::exportCurrentList()
         MessageBox::show(this, QStringLiteral("没有需要导出的内容."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
         return;
     }
+    list->readAllRows();
     // The name comes back with the chosen filter's suffix, replacing a file only when asked.
     const QString path = Dialogs::getSaveFileName(this, QStringLiteral("导出Excel"), RunDirectory(), ExportFileFilter());
     if (path.isEmpty())
@@ -427,7 +428,10 @@ void MainWindow::exportCurrentList()
 void MainWindow::printCurrentPage()
 {
     switch (m_pages->currentIndex()) {
-    case 0: OpenPrintSetup(m_studentPage->list(), this); break;
+    case 0:
+        m_studentPage->model()->readAllRows();
+        OpenPrintSetup(m_studentPage->list(), this);
+        break;
     case 2: OpenPrintSetup(m_incomePage->list(), this); break;
     case 3: OpenPrintSetup(m_expensePage->list(), this); break;
     default: {

@@ -241,20 +241,24 @@ QString GbkCut(const QString &text, qsizetype maxBytes)
 
 QByteArray GbkUpperKey(QStringView text)
 {
-    if (isAscii(text)) {
-        QByteArray out = text.toLatin1();
-        for (char &c : out) {
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 0x20);
-        }
-        return out;
-    }
     QByteArray out;
     out.reserve(text.size() * 2);
+    AppendGbkUpperKey(text, out);
+    return out;
+}
+
+void AppendGbkUpperKey(QStringView text, QByteArray &out)
+{
+    if (isAscii(text)) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            out.append(char(u >= u'a' && u <= u'z' ? u - 0x20 : u));
+        }
+        return;
+    }
     GbkCursor cursor{text};
     while (!cursor.atEnd())
         appendCode(out, upperCode(cursor.next()));
-    return out;
 }
 
 int GbkCompareUpper(QStringView a, QStringView b)

@@ -23,6 +23,8 @@ QString GbkCut(const QString &text, qsizetype maxBytes);
 // double-byte Latin, Greek and Cyrillic letters. Comparing two keys byte by byte (unsigned)
 // orders texts the way the lists sort them.
 QByteArray GbkUpperKey(QStringView text);
+// The same key appended to out, for many keys kept in one buffer.
+void AppendGbkUpperKey(QStringView text, QByteArray &out);
 // <0, 0, >0 as a compares to b by their upper-cased GBK bytes.
 int GbkCompareUpper(QStringView a, QStringView b);
 

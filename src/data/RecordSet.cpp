@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 
+#include <limits>
 
 namespace vanteo {
 
@@ -11,6 +12,19 @@ RecordSet::RecordSet(DatabaseConnection &connection) : m_connection(connection) 
 
 bool RecordSet::open(const QString &source, Source kind, const QVariantList &values)
 {
+    if (!openFirstRows(source, kind, values, std::numeric_limits<int>::max()))
+        return false;
+    readMoreRows(std::numeric_limits<int>::max());
+    if (m_rows && m_rows->state() != SnapshotRows::State::Done) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool RecordSet::openFirstRows(const QString &source, Source kind, const QVariantList &values, int rows)
+{
+    readMoreRows(std::numeric_limits<int>::max());
     close();
     if (!m_connection.isOpen())
         return false;
@@ -22,20 +36,38 @@ bool RecordSet::open(const QString &source, Source kind, const QVariantList &val
             m_cursor.reset();
         return m_open;
     }
-    const QString statement = kind == Source::Table ? m_connection.wholeTableStatement(source) : source;
-    if (!ReadRows(m_connection.database(), statement, values, m_rows)) {
+    const QString statement = kind == Source::Table ? DatabaseConnection::wholeTableStatement(source) : source;
+    m_reader = StartSnapshotRead(m_connection.database(), statement, values);
+    if (!m_reader)
+        return false;
+    m_rows = m_reader->rows();
+    m_open = true;
+    m_position = 0;
+    readMoreRows(rows);
+    if (m_rows->state() == SnapshotRows::State::Failed) {
         close();
         return false;
     }
-    m_open = true;
-    m_position = 0;
     return true;
+}
+
+void RecordSet::readMoreRows(int rows)
+{
+    if (!m_reader)
+        return;
+    m_reader->readRows(rows);
+    if (m_rows->isFinished())
+        m_reader.reset();
 }
 
 void RecordSet::close()
 {
+    if (m_reader) {
+        m_rows->setState(SnapshotRows::State::Stopped);
+        m_reader.reset();
+    }
     m_open = false;
-    m_rows = {};
+    m_rows.reset();
     m_position = 0;
     m_cursor.reset();
 }
@@ -51,14 +83,14 @@ void RecordSet::moveLast()
 {
     if (m_cursor)
         return m_cursor->moveLast();
-    m_position = m_rows.rowCount > 0 ? m_rows.rowCount - 1 : 0;
+    m_position = rowsRead() > 0 ? rowsRead() - 1 : 0;
 }
 
 void RecordSet::moveNext()
 {
     if (m_cursor)
         return m_cursor->moveNext();
-    if (m_position < m_rows.rowCount)
+    if (m_position < rowsRead())
         ++m_position;
 }
 
@@ -84,21 +116,21 @@ bool RecordSet::atEnd() const
 {
     if (m_cursor)
         return m_cursor->atEnd();
-    return m_position >= m_rows.rowCount;
+    return m_position >= rowsRead();
 }
 
 bool RecordSet::atStart() const
 {
     if (m_cursor)
         return m_cursor->atStart();
-    return m_position < 0 || m_rows.rowCount == 0;
+    return m_position < 0 || rowsRead() == 0;
 }
 
 int RecordSet::recordCount() const
 {
     if (m_cursor)
         return m_cursor->recordCount();
-    return m_open ? m_rows.rowCount : -1;
+    return m_open ? rowsRead() : -1;
 }
 
 int RecordSet::fieldCount() const
@@ -113,24 +145,20 @@ QString RecordSet::fieldName(int index) const
 
 const QStringList &RecordSet::fieldNames() const
 {
-    return m_cursor ? m_cursor->fieldNames() : m_rows.fieldNames;
+    static const QStringList none;
+    return m_cursor ? m_cursor->fieldNames() : m_rows ? m_rows->fieldNames() : none;
 }
 
 QStringView RecordSet::fieldView(int index) const
 {
     if (m_cursor)
         return m_cursor->fieldView(index);
-    const int fields = m_rows.fieldNames.size();
-    if (m_position < 0 || m_position >= m_rows.rowCount || index < 0 || index >= fields)
-        return {};
-    const std::size_t slot = std::size_t(m_position) * fields + index;
-    const qsizetype begin = slot == 0 ? 0 : m_rows.ends[slot - 1];
-    return QStringView(m_rows.text).mid(begin, m_rows.ends[slot] - begin);
+    return m_rows ? m_rows->value(m_position, index) : QStringView();
 }
 
 QString RecordSet::field(int index, bool *ok) const
 {
-    const bool onRow = m_cursor ? !m_cursor->atStart() && !m_cursor->atEnd() : m_position >= 0 && m_position < m_rows.rowCount;
+    const bool onRow = m_cursor ? !m_cursor->atStart() && !m_cursor->atEnd() : m_position >= 0 && m_position < rowsRead();
     const bool valid = onRow && index >= 0 && index < fieldCount();
     if (ok)
         *ok = valid;

@@ -29,6 +29,17 @@ public:
     // Opens the set on a whole table (in its stored order) or on a select statement with its
     // bound values, closing it first when open. The cursor stands on the first row, if any.
     bool open(const QString &source, Source kind, const QVariantList &values = {});
+    // The same for a Table or Statement, reading only the first rows: readMoreRows() reads on,
+    // so that a list shows its first screen before a long table is read. Opening the set again
+    // reads the rest first, so that whoever shows the snapshot gets it whole; close() stops
+    // the read (the snapshot then says Stopped).
+    bool openFirstRows(const QString &source, Source kind, const QVariantList &values, int rows);
+    void readMoreRows(int rows);
+    // Every row read, or the read ended (failed or stopped); true for a keyed table.
+    bool isComplete() const { return !m_reader; }
+    // The rows read so far, shared with whoever shows them; null for a keyed table or a set
+    // that is not open. It stays valid (and keeps filling) after the set moves on.
+    std::shared_ptr<SnapshotRows> snapshot() const { return m_rows; }
     void close();
     bool isOpen() const { return m_open; }
 
@@ -43,7 +54,7 @@ public:
     // Moves to the first row whose field equals value exactly; after the last row when none does.
     void findFirst(const QString &fieldName, const QString &value);
 
-    // Number of rows; -1 for a set that is not open.
+    // Number of rows (read so far); -1 for a set that is not open.
     int recordCount() const;
     int fieldCount() const;
     QString fieldName(int index) const;
@@ -58,10 +69,13 @@ public:
     QStringView fieldView(int index) const;
 
 private:
+    int rowsRead() const { return m_rows ? m_rows->rowCount() : 0; }
+
     DatabaseConnection &m_connection;
     bool m_open = false;
     // Packed, so that 100,000 rows cost a few allocations rather than millions.
-    PackedRows m_rows;
+    std::shared_ptr<SnapshotRows> m_rows;
+    std::unique_ptr<SnapshotReader> m_reader;  // while rows are still to be read
     int m_position = 0;
     std::unique_ptr<TableCursor> m_cursor;
 };

@@ -8,7 +8,10 @@
 
 #include <sqlite3.h>
 
+#include "data/Conversions.h"
+
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace vanteo {
@@ -43,30 +46,105 @@ bool bind(sqlite3_stmt *statement, int index, const QVariant &value)
 }
 
 // The portable way through Qt Sql, for engines without a faster reader.
-bool readThroughQtSql(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
+class QtSqlReader : public SnapshotReader
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.isSelect())
-        return false;
-    const QSqlRecord record = query.record();
-    const int fields = record.count();
-    for (int i = 0; i < fields; ++i)
-        rows.fieldNames.append(record.fieldName(i));
-    while (query.next()) {
-        for (int i = 0; i < fields; ++i) {
-            rows.text.append(query.value(i).toString());
-            rows.ends.push_back(rows.text.size());
-        }
-        ++rows.rowCount;
+public:
+    explicit QtSqlReader(const QSqlDatabase &database) : m_query(database) { m_query.setForwardOnly(true); }
+
+    bool start(const QString &statement, const QVariantList &values)
+    {
+        if (!m_query.prepare(statement))
+            return false;
+        for (const QVariant &value : values)
+            m_query.addBindValue(value);
+        if (!m_query.exec() || !m_query.isSelect())
+            return false;
+        const QSqlRecord record = m_query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names.append(record.fieldName(i));
+        m_rows = std::make_shared<SnapshotRows>(names);
+        return true;
     }
-    // A read error in the middle of the table must not pass for a shorter register.
-    return !query.lastError().isValid();
-}
+
+    void readRows(int limit) override
+    {
+        SnapshotRows &rows = *m_rows;
+        const int fields = rows.fieldCount();
+        QStringList texts;
+        for (int n = 0; n < limit && !rows.isFinished(); ++n) {
+            if (!m_query.next()) {
+                // A read error in the middle of the table must not pass for a shorter register.
+                rows.setState(m_query.lastError().isValid() ? SnapshotRows::State::Failed : SnapshotRows::State::Done);
+                m_query.finish();
+                return;
+            }
+            texts.clear();
+            qsizetype room = 0;
+            for (int i = 0; i < fields; ++i) {
+                texts.append(m_query.value(i).toString());
+                room += texts.last().size();
+            }
+            rows.beginRow(room);
+            for (const QString &text : std::as_const(texts))
+                rows.appendValue(text);
+            rows.endRow();
+        }
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+class SqliteReader : public SnapshotReader
+{
+public:
+    explicit SqliteReader(sqlite3_stmt *statement) : m_statement(statement)
+    {
+        const int fields = sqlite3_column_count(statement);
+        QStringList names;
+        for (int i = 0; i < fields; ++i)
+            names.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement, i))));
+        m_rows = std::make_shared<SnapshotRows>(names);
+        m_values.resize(std::size_t(fields));
+    }
+
+    void readRows(int limit) override
+    {
+        SnapshotRows &rows = *m_rows;
+        sqlite3_stmt *statement = m_statement.get();
+        const int fields = rows.fieldCount();
+        for (int n = 0; n < limit && !rows.isFinished(); ++n) {
+            const int step = sqlite3_step(statement);
+            if (step != SQLITE_ROW) {
+                rows.setState(step == SQLITE_DONE ? SnapshotRows::State::Done : SnapshotRows::State::Failed);
+                // Done with the statement: it holds no read lock while the list is shown.
+                m_statement.reset();
+                return;
+            }
+            // Values are taken in the engine's own UTF-8 and decoded straight into the
+            // snapshot: asking the engine for UTF-16 costs it an allocation and a conversion
+            // per value. UTF-8 never takes fewer bytes than UTF-16 takes units.
+            qsizetype room = 0;
+            for (int i = 0; i < fields; ++i) {
+                const auto *bytes = sqlite3_column_text(statement, i); // null for NULL
+                const qsizetype length = bytes ? sqlite3_column_bytes(statement, i) : 0;
+                m_values[std::size_t(i)] = {bytes, length};
+                room += length;
+            }
+            char16_t *out = rows.beginRow(room);
+            for (const auto &[bytes, length] : m_values) {
+                out = DecodeUtf8(bytes, length, out);
+                rows.endValue(out);
+            }
+            rows.endRow();
+        }
+    }
+
+private:
+    Statement m_statement;
+    std::vector<std::pair<const unsigned char *, qsizetype>> m_values;
+};
 
 } // namespace
 
@@ -118,63 +196,42 @@ char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
     return out;
 }
 
-SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &statementText, const QVariantList &values,
-                                PackedRows &rows)
+std::unique_ptr<SnapshotReader> StartSnapshotRead(const QSqlDatabase &database, const QString &statementText,
+                                                  const QVariantList &values)
 {
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (database.driverName() != u"QSQLITE" || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return SnapshotRead::NotAvailable;
+    if (database.driverName() != u"QSQLITE" || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        auto reader = std::make_unique<QtSqlReader>(database);
+        if (!reader->start(statementText, values))
+            return nullptr;
+        return reader;
+    }
     sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
     if (!db)
-        return SnapshotRead::Failed;
+        return nullptr;
 
     sqlite3_stmt *prepared = nullptr;
     if (sqlite3_prepare16_v2(db, statementText.utf16(), int(statementText.size() * sizeof(char16_t)), &prepared, nullptr)
         != SQLITE_OK)
-        return SnapshotRead::Failed;
-    const Statement statement(prepared);
-    const int fields = sqlite3_column_count(prepared);
-    if (!prepared || fields == 0 || sqlite3_bind_parameter_count(prepared) != values.size())
-        return SnapshotRead::Failed;
+        return nullptr;
+    Statement statement(prepared);
+    if (!prepared || sqlite3_column_count(prepared) == 0 || sqlite3_bind_parameter_count(prepared) != values.size())
+        return nullptr;
     for (int i = 0; i < values.size(); ++i) {
         if (!bind(prepared, i + 1, values[i]))
-            return SnapshotRead::Failed;
+            return nullptr;
     }
-    for (int i = 0; i < fields; ++i)
-        rows.fieldNames.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(prepared, i))));
-
-    int step;
-    // Values are taken in the engine's own UTF-8 and decoded straight into the packed text:
-    // asking the engine for UTF-16 costs it an allocation and a conversion per value.
-    QString &text = rows.text;
-    qsizetype used = 0;
-    char16_t *out = nullptr;
-    while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
-        for (int i = 0; i < fields; ++i) {
-            const auto *bytes = sqlite3_column_text(prepared, i); // null for NULL
-            const qsizetype length = bytes ? sqlite3_column_bytes(prepared, i) : 0;
-            if (length > 0) {
-                // UTF-8 never takes fewer bytes than UTF-16 takes units.
-                if (used + length > text.size()) {
-                    text.resize(std::max(2 * text.size(), used + length + 4096));
-                    out = reinterpret_cast<char16_t *>(text.data());
-                }
-                used = DecodeUtf8(bytes, length, out + used) - out;
-            }
-            rows.ends.push_back(used);
-        }
-        ++rows.rowCount;
-    }
-    text.resize(used);
-    return step == SQLITE_DONE ? SnapshotRead::Done : SnapshotRead::Failed;
+    return std::make_unique<SqliteReader>(statement.release());
 }
 
-bool ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows)
+std::shared_ptr<SnapshotRows> ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values)
 {
-    const SnapshotRead read = ReadSqliteSnapshot(database, statement, values, rows);
-    if (read == SnapshotRead::NotAvailable)
-        return readThroughQtSql(database, statement, values, rows);
-    return read == SnapshotRead::Done;
+    const std::unique_ptr<SnapshotReader> reader = StartSnapshotRead(database, statement, values);
+    if (!reader)
+        return nullptr;
+    while (!reader->rows()->isFinished())
+        reader->readRows(std::numeric_limits<int>::max());
+    return reader->rows()->state() == SnapshotRows::State::Done ? reader->rows() : nullptr;
 }
 
 } // namespace vanteo

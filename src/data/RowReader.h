@@ -1,39 +1,42 @@
 #pragma once
 
+#include "data/SnapshotRows.h"
+
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 
-#include <vector>
+#include <memory>
 
 class QSqlDatabase;
 
 namespace vanteo {
 
-// The rows of a select, packed: all values in one text, m_ends holding where each value ends,
-// row by row.
-struct PackedRows
-{
-    QStringList fieldNames;
-    QString text;
-    std::vector<qsizetype> ends;
-    int rowCount = 0;
-};
-
 // Decodes UTF-8 into out, which has room for length units; gives the end of what was written.
 // Each broken sequence becomes one U+FFFD.
 char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out);
 
-enum class SnapshotRead { Done, Failed, NotAvailable };
+// One select being read into a snapshot a number of rows at a time, so that the first rows can
+// be shown before the rest are read. Straight from SQLite where the connection is an SQLite one
+// (several times faster than Qt Sql's cached result), otherwise through Qt Sql.
+class SnapshotReader
+{
+public:
+    virtual ~SnapshotReader() = default;
+    // Reads up to limit more rows; the snapshot's state becomes Done at the end and Failed
+    // when the read breaks off (a read error must not pass for a shorter table).
+    virtual void readRows(int limit) = 0;
+    const std::shared_ptr<SnapshotRows> &rows() const { return m_rows; }
 
-// Reads every row of a select straight from SQLite: several times faster than Qt Sql's cached
-// result for a register of 100,000 trainees. NotAvailable when the connection is not an SQLite
-// one, so that the caller reads through Qt Sql instead.
-SnapshotRead ReadSqliteSnapshot(const QSqlDatabase &database, const QString &statement, const QVariantList &values,
-                                PackedRows &rows);
+protected:
+    std::shared_ptr<SnapshotRows> m_rows;
+};
 
-// Every row of a select with its bound values: straight from SQLite where it can, otherwise
-// through Qt Sql. False when the statement fails or a read breaks off.
-bool ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values, PackedRows &rows);
+// Prepares the select with its bound values; nullptr when it cannot run.
+std::unique_ptr<SnapshotReader> StartSnapshotRead(const QSqlDatabase &database, const QString &statement,
+                                                  const QVariantList &values);
+
+// Every row of a select with its bound values; nullptr when the statement fails or the read
+// breaks off.
+std::shared_ptr<SnapshotRows> ReadRows(const QSqlDatabase &database, const QString &statement, const QVariantList &values);
 
 } // namespace vanteo

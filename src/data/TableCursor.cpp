@@ -9,9 +9,11 @@ namespace vanteo {
 TableCursor::TableCursor(DatabaseConnection &connection, const QString &table)
     : m_connection(connection), m_table(DatabaseConnection::quoteName(table))
 {
-    PackedRows names;
-    m_valid = ReadRows(m_connection.database(), QStringLiteral("select * from %1 limit 0").arg(m_table), {}, names);
-    m_current.fieldNames = names.fieldNames;
+    const std::shared_ptr<SnapshotRows> names =
+        ReadRows(m_connection.database(), QStringLiteral("select * from %1 limit 0").arg(m_table), {});
+    m_valid = names != nullptr;
+    if (m_valid)
+        m_fieldNames = names->fieldNames();
     if (m_valid)
         moveFirst();
 }
@@ -19,23 +21,18 @@ TableCursor::TableCursor(DatabaseConnection &connection, const QString &table)
 void TableCursor::fetch(const QString &condition, const QString &order, const QVariantList &values, State whenMissing)
 {
     // The key rides along as an extra last field.
-    PackedRows row;
     const QString statement =
         QStringLiteral("select *, rowid from %1 %2 order by rowid %3 limit 1").arg(m_table, condition, order);
-    if (m_valid && ReadRows(m_connection.database(), statement, values, row) && row.rowCount == 1) {
-        const qsizetype fields = row.ends.size() - 1;
-        const qsizetype keyBegin = fields > 0 ? row.ends[fields - 1] : 0;
-        m_key = QStringView(row.text).sliced(keyBegin).toLongLong();
-        row.text.truncate(keyBegin);
-        row.ends.pop_back();
-        row.fieldNames = m_current.fieldNames;
+    std::shared_ptr<SnapshotRows> row;
+    if (m_valid)
+        row = ReadRows(m_connection.database(), statement, values);
+    if (row && row->rowCount() == 1) {
+        m_key = row->value(0, row->fieldCount() - 1).toLongLong();
         m_current = std::move(row);
         m_state = State::OnRow;
         return;
     }
-    m_current.text.clear();
-    m_current.ends.clear();
-    m_current.rowCount = 0;
+    m_current.reset();
     m_state = whenMissing;
 }
 
@@ -69,7 +66,7 @@ void TableCursor::movePrevious()
 
 void TableCursor::findFirst(const QString &field, const QString &value)
 {
-    if (!m_current.fieldNames.contains(field)) {
+    if (!m_fieldNames.contains(field)) {
         fetch(QStringLiteral("where 0"), QStringLiteral("asc"), {}, State::AfterEnd);
         return;
     }
@@ -79,18 +76,19 @@ void TableCursor::findFirst(const QString &field, const QString &value)
 
 int TableCursor::recordCount() const
 {
-    PackedRows count;
-    if (!ReadRows(m_connection.database(), QStringLiteral("select count(*) from %1").arg(m_table), {}, count) || count.rowCount != 1)
+    const std::shared_ptr<SnapshotRows> count =
+        ReadRows(m_connection.database(), QStringLiteral("select count(*) from %1").arg(m_table), {});
+    if (!count || count->rowCount() != 1)
         return -1;
-    return QStringView(count.text).toInt();
+    return count->value(0, 0).toInt();
 }
 
 QStringView TableCursor::fieldView(int index) const
 {
-    if (m_state != State::OnRow || index < 0 || std::size_t(index) >= m_current.ends.size())
+    // The key rides along as an extra last field, which is not shown.
+    if (m_state != State::OnRow || !m_current || index < 0 || index >= m_fieldNames.size())
         return {};
-    const qsizetype begin = index == 0 ? 0 : m_current.ends[std::size_t(index) - 1];
-    return QStringView(m_current.text).mid(begin, m_current.ends[std::size_t(index)] - begin);
+    return m_current->value(0, index);
 }
 
 } // namespace vanteo

@@ -17,7 +17,7 @@ public:
 
     // False when the table cannot be read.
     bool isValid() const { return m_valid; }
-    const QStringList &fieldNames() const { return m_current.fieldNames; }
+    const QStringList &fieldNames() const { return m_fieldNames; }
 
     void moveFirst();
     void moveLast();
@@ -43,7 +43,8 @@ private:
     bool m_valid = false;
     State m_state = State::BeforeStart;
     qint64 m_key = 0;
-    PackedRows m_current;
+    QStringList m_fieldNames;
+    std::shared_ptr<SnapshotRows> m_current;
 };
 
 } // namespace vanteo

@@ -71,8 +71,10 @@ ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTable
         m_sortColumn = -1;
         horizontalHeader()->setSortIndicatorShown(false);
     });
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { widenToFit(first, last, 0, m_model->columnCount() - 1); });
+    // Only rows added one by one widen the columns: rows of a register coming in while it is read
+    // are fitted once it is read.
+    connect(model, &ReportListModel::rowAppended, this,
+            [this](int row) { widenToFit(row, row, 0, m_model->columnCount() - 1); });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { widenToFit(from.row(), to.row(), from.column(), to.column()); });
     connect(this, &QWidget::customContextMenuRequested, this, [this] { Q_EMIT listRightClicked(); });
@@ -98,21 +100,21 @@ QList<int> ReportListView::fittedColumnWidths() const
     const int columns = m_model->columnCount();
     const QFontMetrics cellMetrics = fontMetrics();
     AdvanceCache cache(cellMetrics);
-    const auto &rows = m_model->rows();
+    const int rows = m_model->rowCount();
 
     // Per column, the few widest cells by estimate, kept as a min-heap of (estimate, row). The
     // rows are walked one by one, each row's text once, which keeps the memory reads in order.
     auto widest = std::vector<std::vector<std::pair<int, int>>>(std::size_t(columns));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             auto &heap = widest[std::size_t(c)];
-            const int estimate = cache.estimate(rows[r].cell(c));
+            const int estimate = cache.estimate(m_model->cell(r, c));
             if (heap.size() < MeasuredCandidates) {
-                heap.emplace_back(estimate, int(r));
+                heap.emplace_back(estimate, r);
                 std::push_heap(heap.begin(), heap.end(), std::greater<>());
             } else if (estimate > heap.front().first) {
                 std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-                heap.back() = {estimate, int(r)};
+                heap.back() = {estimate, r};
                 std::push_heap(heap.begin(), heap.end(), std::greater<>());
             }
         }
@@ -124,7 +126,7 @@ QList<int> ReportListView::fittedColumnWidths() const
     for (int c = 0; c < columns; ++c) {
         int width = titleMetrics.horizontalAdvance(m_model->titles().value(c));
         for (const auto &[estimate, row] : widest[std::size_t(c)])
-            width = std::max({width, estimate, cellMetrics.horizontalAdvance(rows[std::size_t(row)].cell(c).toString())});
+            width = std::max({width, estimate, cellMetrics.horizontalAdvance(m_model->cell(row, c).toString())});
         widths.append(width + CellPadding);
     }
     return widths;

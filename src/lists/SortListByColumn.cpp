@@ -16,11 +16,11 @@ namespace vanteo {
 
 namespace {
 
-int compareKeys(const QByteArray &a, const QByteArray &b)
+int compareKeys(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     if (common > 0) {
-        if (const int c = std::memcmp(a.constData(), b.constData(), std::size_t(common)))
+        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(common)))
             return c;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -29,6 +29,17 @@ int compareKeys(const QByteArray &a, const QByteArray &b)
 bool isBlank(QChar c)
 {
     return c == u' ' || c == QChar(0x3000);
+}
+
+QStringView withoutBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
 }
 
 // Counts per slot (a Fenwick tree): add to one slot, and find the slot that holds the k-th
@@ -71,32 +82,39 @@ private:
 
 } // namespace
 
-QByteArray SortKey(QStringView cellText)
+SortKeys::SortKeys(int expected)
 {
-    qsizetype begin = 0;
-    qsizetype end = cellText.size();
-    while (begin < end && isBlank(cellText[begin]))
-        ++begin;
-    while (end > begin && isBlank(cellText[end - 1]))
-        --end;
-    return GbkUpperKey(cellText.sliced(begin, end - begin));
+    m_ends.reserve(std::size_t(std::max(expected, 0)));
+    m_bytes.reserve(qsizetype(std::max(expected, 0)) * 8);
 }
 
-std::vector<int> SortedRowOrder(const std::vector<QByteArray> &keys, bool ascending)
+void SortKeys::append(QStringView cellText)
 {
-    const int n = int(keys.size());
+    AppendGbkUpperKey(withoutBlanks(cellText), m_bytes);
+    m_ends.push_back(m_bytes.size());
+}
+
+QByteArrayView SortKeys::key(int index) const
+{
+    const qsizetype begin = index == 0 ? 0 : m_ends[std::size_t(index) - 1];
+    return QByteArrayView(m_bytes.constData() + begin, m_ends[std::size_t(index)] - begin);
+}
+
+std::vector<int> SortedRowOrder(const SortKeys &keys, bool ascending)
+{
+    const int n = keys.size();
 
     // The insertion only ever asks how two keys compare, so each key is replaced by the rank of
     // its value among the distinct values.
     std::vector<int> byKey(std::size_t(n), 0);
     std::iota(byKey.begin(), byKey.end(), 0);
     std::sort(byKey.begin(), byKey.end(), [&keys](int a, int b) {
-        return compareKeys(keys[std::size_t(a)], keys[std::size_t(b)]) < 0;
+        return compareKeys(keys.key(a), keys.key(b)) < 0;
     });
     std::vector<int> rank(std::size_t(n), 0);
     int ranks = 0;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && compareKeys(keys[std::size_t(byKey[i - 1])], keys[std::size_t(byKey[i])]) != 0)
+        if (i > 0 && compareKeys(keys.key(byKey[i - 1]), keys.key(byKey[i])) != 0)
             ++ranks;
         rank[std::size_t(byKey[i])] = ranks;
     }
@@ -156,6 +174,7 @@ std::vector<int> SortedRowOrder(const std::vector<QByteArray> &keys, bool ascend
 void SortListByColumn(ReportListView &view, int column, bool ascending)
 {
     ReportListModel *model = view.listModel();
+    model->readAllRows();
     const int n = model->rowCount();
     if (n <= 1)
         return;
@@ -166,11 +185,9 @@ void SortListByColumn(ReportListView &view, int column, bool ascending)
     if (selected >= 0 && model->row(selected).itemValue == 0)
         model->setItemValue(selected, 1);
 
-    const std::vector<ListRow> &rows = model->rows();
-    std::vector<QByteArray> keys;
-    keys.reserve(rows.size());
-    for (const ListRow &row : rows)
-        keys.push_back(SortKey(row.cell(column)));
+    SortKeys keys(n);
+    for (int r = 0; r < n; ++r)
+        keys.append(model->cell(r, column));
     const std::vector<int> order = SortedRowOrder(keys, ascending);
 
     // Every row is read before any is written; the view keeps its column widths (hidden columns

@@ -140,13 +140,13 @@ qint64 StudentChanges::lastAddedRecord()
 
 int StudentChanges::rowOfRecord(qint64 recordId) const
 {
-    const std::vector<ListRow> &rows = m_list.listModel()->rows();
-    const auto found = std::find_if(rows.begin(), rows.end(), [recordId](const ListRow &row) { return row.recordId == recordId; });
-    return found == rows.end() ? -1 : int(found - rows.begin());
+    return m_list.listModel()->rowOfRecord(recordId);
 }
 
 bool StudentChanges::deleteSelected(QWidget *parent)
 {
+    // The totals the deletion corrects are those of the whole list.
+    m_list.listModel()->readAllRows();
     const int row = m_list.selectedRow();
     if (row < 0) {
         MessageBox::show(parent, QStringLiteral("请选中需要删除的学员."));

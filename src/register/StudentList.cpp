@@ -6,7 +6,6 @@
 #include "lists/ReportListModel.h"
 
 #include <limits>
-#include <vector>
 
 namespace vanteo {
 
@@ -37,33 +36,29 @@ int AddSaturated(int a, qint64 b)
     return int(sum);
 }
 
-RegisterStatistics FillStudentRows(RecordSet &records, ReportListModel &list)
+void ShowStudentRows(RecordSet &records, ReportListModel &list, std::function<void()> readRest)
+{
+    const std::shared_ptr<SnapshotRows> snapshot = records.snapshot();
+    if (!snapshot) {
+        list.clear();
+        return;
+    }
+    // The sums come from the same pass that reads the rows.
+    snapshot->sumFields({FeeColumn + 1, MiscFeeColumn + 1});
+    list.showSnapshot(snapshot, 1, 0, std::move(readRest));
+}
+
+RegisterStatistics StudentStatistics(const ReportListModel &list)
 {
     RegisterStatistics statistics;
-    // The count is what the set reports, also -1 for a set that did not open; the loop runs
-    // that many times rather than until the end of the set.
-    const int n = records.recordCount();
-    records.moveFirst();
-
-    std::vector<ListRow> rows;
-    rows.reserve(std::size_t(std::max(n, 0)));
-    qint64 fee = 0, misc = 0;
-    for (int i = 0; i < n; ++i) {
-        ListRow row;
-        row.recordId = records.fieldView(0).toLongLong();
-        for (int k = 0; k < StudentColumnCount; ++k)
-            row.append(records.fieldView(k + 1));
-        fee += TextToInt(row.cell(FeeColumn));
-        misc += TextToInt(row.cell(MiscFeeColumn));
-        rows.push_back(std::move(row));
-        records.moveNext();
+    const std::shared_ptr<const SnapshotRows> &snapshot = list.snapshot();
+    if (!snapshot || snapshot->state() != SnapshotRows::State::Done) {
+        statistics.count = -1;
+        return statistics;
     }
-    records.close();
-    list.setRows(std::move(rows));
-
-    statistics.count = n;
-    statistics.fee = AddSaturated(0, fee);
-    statistics.misc = AddSaturated(0, misc);
+    statistics.count = snapshot->rowCount();
+    statistics.fee = AddSaturated(0, snapshot->fieldSum(FeeColumn + 1));
+    statistics.misc = AddSaturated(0, snapshot->fieldSum(MiscFeeColumn + 1));
     return statistics;
 }
 

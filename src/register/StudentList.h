@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vanteo {
 
 class RecordSet;
@@ -25,10 +27,14 @@ struct RegisterStatistics
     int misc = 0;
 };
 
-// Fills the list from the open record set of trainee records (every field, table order),
-// replacing what it showed, then closes the set. A set that is not open leaves the list empty
-// and gives its record count, -1, as the count.
-RegisterStatistics FillStudentRows(RecordSet &records, ReportListModel &list);
+// Shows the trainee records of the open record set (every field, table order) in the list in
+// place of what it showed: the rows read so far at once, the rest as the set reads them
+// (readRest reads them all when the whole list is needed). A set that is not open empties the
+// list.
+void ShowStudentRows(RecordSet &records, ReportListModel &list, std::function<void()> readRest);
+// The statistics of the rows the list was filled with, once they are all read: -1 as the
+// count (and no sums) when the set did not open or its read broke off.
+RegisterStatistics StudentStatistics(const ReportListModel &list);
 
 // Adds two shown totals without overflowing: the result stops at the 32-bit limits.
 int AddSaturated(int a, qint64 b);

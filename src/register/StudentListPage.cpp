@@ -18,9 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace vanteo {
+
 
 StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent)
     : QWidget(parent),
@@ -48,6 +52,12 @@ StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &reco
     });
     connect(m_list, &ReportListView::listRightClicked, this, &StudentListPage::rowMenuRequested);
     connect(m_list, &ReportListView::listDoubleClicked, this, &StudentListPage::viewRequested);
+
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, &StudentListPage::readNextRows);
+    connect(m_model, &ReportListModel::snapshotFinished, this, &StudentListPage::finishFill);
 }
 
 void StudentListPage::buildQueryBar()
@@ -131,7 +141,7 @@ void StudentListPage::runQuery()
     // A column that is not listed runs no statement: the set then counts as one that failed.
     m_records.close();
     if (query)
-        m_records.open(query->text, RecordSet::Source::Statement, query->values);
+        m_records.openFirstRows(query->text, RecordSet::Source::Statement, query->values, FirstScreenRows);
     fillStudentList();
 }
 
@@ -181,14 +191,58 @@ void StudentListPage::setBusy(bool busy)
 
 void StudentListPage::loadStudentList()
 {
-    m_records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+    // A fill still reading is given up, not read to its end.
+    m_records.close();
+    m_records.openFirstRows(QStringLiteral("学员管理"), RecordSet::Source::Table, {}, FirstScreenRows);
     fillStudentList();
 }
 
 void StudentListPage::fillStudentList()
 {
-    const RegisterStatistics statistics = FillStudentRows(m_records, *m_model);
+    m_fillTimer->stop();
+    ShowStudentRows(m_records, *m_model, [this] { readRestOfList(); });
+    m_fittedToFirstRows = !m_model->isComplete();
     applyHiddenColumns();
+    if (!m_model->snapshot())
+        finishFill();
+    else if (!m_model->showNewSnapshotRows())
+        m_fillTimer->start();
+}
+
+void StudentListPage::readNextRows()
+{
+    // The set reads on only while it still holds the snapshot the list shows.
+    const std::shared_ptr<const SnapshotRows> &shown = m_model->snapshot();
+    if (shown && !shown->isFinished() && m_records.snapshot() == shown)
+        m_records.readMoreRows(RowsPerStep);
+    if (!m_model->showNewSnapshotRows())
+        m_fillTimer->start();
+}
+
+void StudentListPage::readRestOfList()
+{
+    const std::shared_ptr<const SnapshotRows> &shown = m_model->snapshot();
+    if (shown && m_records.snapshot() == shown)
+        m_records.readMoreRows(std::numeric_limits<int>::max());
+}
+
+void StudentListPage::finishFill()
+{
+    m_fillTimer->stop();
+    const std::shared_ptr<const SnapshotRows> shown = m_model->snapshot();
+    // A read given up is followed by a fill of its own.
+    if (shown && shown->state() == SnapshotRows::State::Stopped)
+        return;
+    if (shown && m_records.snapshot() == shown)
+        m_records.close();
+    const RegisterStatistics statistics = StudentStatistics(*m_model);
+    // A read that broke off must not pass for a shorter register.
+    if (statistics.count < 0 && m_model->rowCount() > 0)
+        m_model->clear();
+    if (m_fittedToFirstRows) {
+        m_fittedToFirstRows = false;
+        applyHiddenColumns();
+    }
     Q_EMIT statisticsShown(statistics);
 }
 
@@ -210,16 +264,17 @@ void StudentListPage::loadQueryFields()
 {
     m_fieldBox->clear();
     m_dateFieldBox->clear();
-    // Only the field names are needed, so no row is read.
-    m_records.open(QStringLiteral("select * from 学员管理 limit 0"), RecordSet::Source::Statement);
-    const int last = m_records.fieldCount() - 1;
+    // Only the field names are needed, so no row is read; a set of its own leaves the list's
+    // read going.
+    RecordSet fields(m_connection);
+    fields.open(QStringLiteral("select * from 学员管理 limit 0"), RecordSet::Source::Statement);
+    const int last = fields.fieldCount() - 1;
     for (int i = 1; i <= last; ++i) {
-        const QString name = m_records.fieldName(i);
+        const QString name = fields.fieldName(i);
         m_fieldBox->addItem(name, i - 1);
         if (name.endsWith(u"日期") || name.endsWith(u"时间"))
             m_dateFieldBox->addItem(name, i - 1);
     }
-    m_records.close();
 }
 
 } // namespace vanteo

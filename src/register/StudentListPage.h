@@ -10,6 +10,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace vanteo {
 
@@ -24,6 +25,11 @@ class StudentListPage : public QWidget
     Q_OBJECT
 
 public:
+    // Enough rows for the first screen of the list, read before the window answers again.
+    static constexpr int FirstScreenRows = 1000;
+    // Rows read in one go while the rest of the list comes in: a few tens of milliseconds.
+    static constexpr int RowsPerStep = 20000;
+
     StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent = nullptr);
 
     ReportListModel *model() const { return m_model; }
@@ -31,7 +37,8 @@ public:
 
     // Lists every trainee of the open register.
     void loadStudentList();
-    // Fills the list from the open record set, closes it and shows the statistics.
+    // Fills the list from the open record set: its first rows at once, the rest while the
+    // window goes on answering; once all are read, closes the set and shows the statistics.
     void fillStudentList();
     // Re-applies the hidden columns kept in the settings file.
     void applyHiddenColumns();
@@ -66,6 +73,10 @@ Q_SIGNALS:
 private:
     void buildQueryBar();
     bool headerColumnChosen();
+    // Reads the next rows of the list's snapshot (the rest, for readRestOfList).
+    void readNextRows();
+    void readRestOfList();
+    void finishFill();
 
     DatabaseConnection &m_connection;
     RecordSet &m_records;
@@ -87,6 +98,9 @@ private:
     QLabel *m_dashLabel = nullptr;
     QDateEdit *m_toDate = nullptr;
     QWidget *m_busyPicture = nullptr;
+    QTimer *m_fillTimer = nullptr;
+    // The list's columns were fitted to its first rows only.
+    bool m_fittedToFirstRows = false;
 };
 
 } // namespace vanteo

@@ -115,7 +115,7 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     for (int i = 1; i <= rows; ++i) {
         if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, i, total))
             return std::nullopt;
-        const ListRow &row = list.row(i - 1);
+        const ListRowView row = list.row(i - 1);
         if (s == 1)
             grid.cell(i + HeaderRow, 1).text = QString::number(i);
         for (int j = 1; j <= n; ++j)

@@ -74,9 +74,9 @@ std::vector<int> referenceOrder(const QStringList &texts, bool ascending)
 
 std::vector<int> fastOrder(const QStringList &texts, bool ascending)
 {
-    std::vector<QByteArray> keys;
+    SortKeys keys;
     for (const QString &text : texts)
-        keys.push_back(SortKey(text));
+        keys.append(text);
     return SortedRowOrder(keys, ascending);
 }
 
@@ -295,7 +295,7 @@ void TestSortList::rowsTravelWhole()
 
     QCOMPARE(list.column(1), names);
     for (int k = 0; k < list.model.rowCount(); ++k) {
-        const ListRow &row = list.model.row(k);
+        const ListRowView row = list.model.row(k);
         const auto source = std::find_if(before.begin(), before.end(),
                                          [&](const ListRow &b) { return b.cell(1) == row.cell(1); });
         QVERIFY(source != before.end());
@@ -303,7 +303,8 @@ void TestSortList::rowsTravelWhole()
             QCOMPARE(row.cell(c), source->cell(c));
         QCOMPARE(row.itemValue, source->itemValue);
         QCOMPARE(row.stateImage, source->stateImage);
-        QCOMPARE(row.cellImages, source->cellImages);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(row.cellImage(c), source->cellImage(c));
     }
 }
 
@@ -444,11 +445,11 @@ void TestSortList::shortListsUnchanged()
 
     QCOMPARE(list.model.rowCount(), rows);
     if (rows == 1) {
-        const ListRow &row = list.model.row(0);
+        const ListRowView row = list.model.row(0);
         QCOMPARE(list.column(1), QStringList{u" z "_s});
         QCOMPARE(row.itemValue, 0);
         QCOMPARE(row.stateImage, 4);
-        QCOMPARE(row.cellImages, (std::vector<int>{1, -1, 2}));
+        QCOMPARE((QList<int>{row.cellImage(0), row.cellImage(1), row.cellImage(2)}), (QList<int>{1, -1, 2}));
     }
     QCOMPARE(list.view.selectedRow(), select ? 0 : -1);
 }

@@ -68,6 +68,68 @@ private Q_SLOTS:
         QVERIFY(!records.isOpen());
     }
 
+    void longRegisterShowsItsFirstRowsBeforeTheRest()
+    {
+        // More rows than the first screen and one further step, so that the fill goes on twice.
+        const int total = StudentListPage::FirstScreenRows + StudentListPage::RowsPerStep + 500;
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        DatabaseConnection connection;
+        QVERIFY(connection.open(path));
+        QVERIFY(connection.execute(QStringLiteral(
+            "insert into 学员管理 (学员编号, 姓名, 交费金额, 学杂费) "
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+            "select i, '学员' || i, i % 100, 3 from n"), {total}));
+        qint64 fees = 0;
+        for (int i = 1; i <= total; ++i)
+            fees += i % 100;
+
+        RecordSet records(connection);
+        StudentListPage page(connection, records);
+        QSignalSpy shown(&page, &StudentListPage::statisticsShown);
+        page.loadStudentList();
+        QCOMPARE(page.model()->rowCount(), StudentListPage::FirstScreenRows);
+        QCOMPARE(page.model()->cellText(0, 1), QStringLiteral("学员1"));
+        QCOMPARE(shown.size(), 0);
+
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(page.model()->rowCount(), total);
+        QCOMPARE(page.model()->cellText(total - 1, 0), QString::number(total));
+        const auto statistics = shown[0][0].value<RegisterStatistics>();
+        QCOMPARE(statistics.count, total);
+        QCOMPARE(statistics.fee, fees);
+        QCOMPARE(statistics.misc, 3 * total);
+        QVERIFY(!records.isOpen());
+    }
+
+    void wholeListWorkDoesNotWaitForTheFill()
+    {
+        // Whatever needs every row reads the rest at once; the totals come once, whole.
+        const int total = StudentListPage::FirstScreenRows + 10;
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        test::MakeRegister(path);
+        DatabaseConnection connection;
+        QVERIFY(connection.open(path));
+        QVERIFY(connection.execute(QStringLiteral(
+            "insert into 学员管理 (学员编号, 姓名) "
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) select i, '学员' || i from n"), {total}));
+        RecordSet records(connection);
+        StudentListPage page(connection, records);
+        QSignalSpy shown(&page, &StudentListPage::statisticsShown);
+        page.loadStudentList();
+        QCOMPARE(page.model()->rowOfRecord(total), total - 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0][0].value<RegisterStatistics>().count, total);
+        // A second fill gives up the first one's read instead of finishing it.
+        page.loadStudentList();
+        page.loadStudentList();
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(page.model()->rowCount(), total);
+        QCOMPARE(shown[1][0].value<RegisterStatistics>().count, total);
+    }
+
     void overlongFieldsAreNamedWithTheirLimit_data()
     {
         QTest::addColumn<int>("field");

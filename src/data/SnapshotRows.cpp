@@ -1,0 +1,87 @@
+#include "data/SnapshotRows.h"
+
+#include "data/Conversions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vanteo {
+
+SnapshotRows::SnapshotRows(QStringList fieldNames)
+    : m_fieldNames(std::move(fieldNames)),
+      m_sums(std::size_t(m_fieldNames.size()), 0),
+      m_summed(std::size_t(m_fieldNames.size()), 0)
+{
+}
+
+QStringView SnapshotRows::value(int row, int field) const
+{
+    if (row < 0 || row >= m_rowCount || field < 0 || field >= fieldCount())
+        return {};
+    const RowStart start = m_rowStarts[std::size_t(row)];
+    const std::size_t slot = std::size_t(row) * std::size_t(fieldCount()) + std::size_t(field);
+    const quint32 begin = field == 0 ? start.begin : m_ends[slot - 1];
+    const char16_t *text = m_pages[start.page].get();
+    return QStringView(text + begin, qsizetype(m_ends[slot] - begin));
+}
+
+char16_t *SnapshotRows::beginRow(qsizetype room)
+{
+    // A row never straddles two pages, so each value is one view; a row larger than a page gets
+    // a page of its own size. Pages are never grown, so nothing read so far moves.
+    if (m_pages.empty() || m_pageUsed + room > m_pageSize) {
+        m_pageSize = std::max(TextPageSize, room);
+        m_pages.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_pageSize)));
+        m_pageUsed = 0;
+    }
+    m_rowStarts.push_back({quint32(m_pages.size() - 1), quint32(m_pageUsed)});
+    m_rowText = m_pages.back().get() + m_pageUsed;
+    m_valuesInRow = 0;
+    return m_rowText;
+}
+
+void SnapshotRows::endValue(const char16_t *end)
+{
+    const char16_t *page = m_pages.back().get();
+    if (std::size_t(m_valuesInRow) < m_summed.size() && m_summed[std::size_t(m_valuesInRow)]) {
+        const quint32 begin = m_valuesInRow == 0 ? m_rowStarts[std::size_t(m_rowCount)].begin : m_ends[m_ends.size() - 1];
+        m_sums[std::size_t(m_valuesInRow)] += TextToInt(QStringView(page + begin, end - (page + begin)));
+    }
+    m_ends.push_back(quint32(end - page));
+    m_rowText = const_cast<char16_t *>(end);
+    ++m_valuesInRow;
+}
+
+void SnapshotRows::appendValue(QStringView text)
+{
+    std::memcpy(m_rowText, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+    endValue(m_rowText + text.size());
+}
+
+void SnapshotRows::endRow()
+{
+    // A row given fewer values than the fields has empty ones at its end.
+    while (m_valuesInRow < fieldCount())
+        endValue(m_rowText);
+    m_pageUsed = m_rowText - m_pages.back().get();
+    ++m_rowCount;
+}
+
+void SnapshotRows::sumFields(const std::vector<int> &fields)
+{
+    for (int field : fields) {
+        if (field < 0 || field >= fieldCount() || m_summed[std::size_t(field)])
+            continue;
+        m_summed[std::size_t(field)] = 1;
+        // Rows read before the field was asked for are counted now.
+        for (int row = 0; row < m_rowCount; ++row)
+            m_sums[std::size_t(field)] += TextToInt(value(row, field));
+    }
+}
+
+qint64 SnapshotRows::fieldSum(int field) const
+{
+    return field >= 0 && field < fieldCount() ? m_sums[std::size_t(field)] : 0;
+}
+
+} // namespace vanteo

@@ -1,0 +1,102 @@
+// The register snapshot: values in pages that never move, sums taken while reading, and a
+// record set that reads its first rows, then the rest.
+
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+#include "data/SnapshotRows.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+
+#include <QTest>
+
+using namespace vanteo;
+using namespace Qt::StringLiterals;
+
+class TestSnapshotRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valuesStayWhereTheyAreAsPagesFill()
+    {
+        // 3,000 rows of about 700 units fill several pages; one row is larger than a page.
+        SnapshotRows rows({u"a"_s, u"b"_s});
+        const QString wide(700, u'宽');
+        const QString huge((1 << 20) + 5, u'x');
+        QStringView first;
+        for (int r = 0; r < 3000; ++r) {
+            const QString number = QString::number(r);
+            const QString &text = r == 1500 ? huge : wide;
+            rows.beginRow(number.size() + text.size());
+            rows.appendValue(number);
+            rows.appendValue(text);
+            rows.endRow();
+            if (r == 0)
+                first = rows.value(0, 1);
+        }
+        QCOMPARE(rows.rowCount(), 3000);
+        QCOMPARE(rows.value(0, 1).utf16(), first.utf16());
+        for (int r : {0, 1, 1499, 1500, 1501, 2999}) {
+            QCOMPARE(rows.value(r, 0), QString::number(r));
+            QCOMPARE(rows.value(r, 1), r == 1500 ? huge : wide);
+        }
+        QVERIFY(rows.value(3000, 0).isNull());
+        QVERIFY(rows.value(0, 2).isNull());
+    }
+
+    void sumsCountRowsReadBeforeAndAfter()
+    {
+        SnapshotRows rows({u"id"_s, u"fee"_s});
+        const auto add = [&rows](const QString &fee) {
+            rows.beginRow(1 + fee.size());
+            rows.appendValue(u"1"_s);
+            rows.appendValue(fee);
+            rows.endRow();
+        };
+        add(u"100"_s);
+        add(u" 20元"_s);
+        rows.sumFields({1});
+        add(u"-5"_s);
+        add(QString());
+        add(u"abc"_s);
+        QCOMPARE(rows.fieldSum(1), 115);
+        QCOMPARE(rows.fieldSum(0), 0);
+    }
+
+    void recordSetReadsFirstRowsThenTheRest()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(u"a.mdb"_s);
+        QList<QStringList> trainees;
+        for (int i = 1; i <= 10; ++i)
+            trainees << test::TraineeFields(QString::number(i), u"学员%1"_s.arg(i));
+        test::MakeRegister(path, trainees);
+        DatabaseConnection connection;
+        QVERIFY(connection.open(path));
+        RecordSet records(connection);
+
+        QVERIFY(records.openFirstRows(u"学员管理"_s, RecordSet::Source::Table, {}, 4));
+        const std::shared_ptr<const SnapshotRows> shown = records.snapshot();
+        QCOMPARE(records.recordCount(), 4);
+        QVERIFY(!records.isComplete());
+        records.readMoreRows(3);
+        QCOMPARE(shown->rowCount(), 7);
+
+        // Opening the set anew first reads the rest into the snapshot handed out.
+        QVERIFY(records.open(u"select count(*) from 学员管理"_s, RecordSet::Source::Statement));
+        QCOMPARE(shown->rowCount(), 10);
+        QCOMPARE(shown->state(), SnapshotRows::State::Done);
+        QCOMPARE(shown->value(9, 2), u"学员10"_s);
+        QCOMPARE(records.field(0), u"10"_s);
+
+        // Closing gives the read up.
+        QVERIFY(records.openFirstRows(u"学员管理"_s, RecordSet::Source::Table, {}, 2));
+        const std::shared_ptr<const SnapshotRows> stopped = records.snapshot();
+        records.close();
+        QCOMPARE(stopped->state(), SnapshotRows::State::Stopped);
+        QCOMPARE(stopped->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestSnapshotRows)
+#include "test_snapshot_rows.moc"
