@@ -10,6 +10,11 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300)
 
+echo "== Debian package, made from the test build and checked"
+cpack --config build/test/CPackConfig.cmake -B build/test/package
+old_register=../shared/fixtures/legacy/intake-2019.mdb
+packaging/check-deb.sh build/test/package/vanteo_*.deb $([ -f "$old_register" ] && echo "$old_register")
+
 echo "== benchmark smoke run"
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_student_list 2000
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_sort_list 2000

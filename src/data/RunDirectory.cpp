@@ -1,5 +1,7 @@
 #include "data/RunDirectory.h"
 
+#include "data/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +15,9 @@ QString RunDirectory()
     if (!overridden.isEmpty())
         return QDir::cleanPath(QDir(overridden).absolutePath());
 
+    // An installed program's directory holds programs only, even where it can be written (root).
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (!programDir.isEmpty() && QFileInfo(programDir).isWritable())
+    if (!programDir.isEmpty() && !ProgramIsInstalled() && QFileInfo(programDir).isWritable())
         return programDir;
 
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

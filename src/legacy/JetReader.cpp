@@ -1,5 +1,6 @@
 #include "legacy/JetReader.h"
 
+#include "data/InstallLayout.h"
 #include "legacy/JetReadProtocol.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ QString JetReaderProgram()
     const QString named = qEnvironmentVariable("VANTEO_JET_READER");
     if (!named.isEmpty())
         return named;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vanteo-jet-reader"));
+    return HelperProgram(QStringLiteral("vanteo-jet-reader"));
 }
 
 namespace {

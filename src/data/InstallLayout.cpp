@@ -1,0 +1,25 @@
+#include "data/InstallLayout.h"
+
+#include "InstallPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vanteo {
+
+bool ProgramIsInstalled()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return !programDir.isEmpty() && QFileInfo(programDir).fileName() == QLatin1String(install::BinDirName);
+}
+
+QString HelperProgram(const QString &name)
+{
+    QDir directory(QCoreApplication::applicationDirPath());
+    if (ProgramIsInstalled())
+        directory.setPath(QDir::cleanPath(directory.filePath(QString::fromUtf8(install::HelperDirFromBin))));
+    return directory.filePath(name);
+}
+
+} // namespace vanteo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vanteo {
+
+// Where the program's parts sit. Built, or unpacked into a folder of its own, everything is in
+// the program's own directory. Installed, the program is in <prefix>/bin, a place for programs
+// only, and its helper programs are in <prefix>/libexec/vanteo.
+
+// True when the program runs from an installed bin directory.
+bool ProgramIsInstalled();
+// The path of the helper program name, for the layout the program runs in.
+QString HelperProgram(const QString &name);
+
+} // namespace vanteo

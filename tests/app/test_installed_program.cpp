@@ -1,0 +1,157 @@
+// The programs as a package lays them out: <prefix>/bin holds the programs, <prefix>/libexec/vanteo
+// the helper, and the registers go to the per-user data directory, never beside the programs.
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace vanteo;
+
+namespace {
+
+const QString FirstRegister = QStringLiteral("新数据库.mdb");
+
+// Places a built program at path; a hard link where the file system allows one (the programs are
+// large), a copy otherwise.
+bool PlaceProgram(const QString &program, const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    return QFile::copy(program, path) && QFile::setPermissions(path, QFile::permissions(program));
+}
+
+// A clean environment for a started program: no run directory of the tests, per-user
+// directories inside root.
+QProcessEnvironment ProgramEnvironment(const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"VANTEO_RUN_DIR", "VANTEO_JET_READER", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/config"));
+    return environment;
+}
+
+QStringList RegisterFiles(const QString &directory)
+{
+    return QDir(directory).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+}
+
+} // namespace
+
+class TestInstalledProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void firstStartWritesRegister_data();
+    void firstStartWritesRegister();
+    void convertFindsInstalledHelper();
+};
+
+void TestInstalledProgram::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("vanteo %1\n").arg(QStringLiteral(VANTEO_VERSION));
+    QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("usage: vanteo [--version | --help]");
+    QTest::newRow("short help") << QStringLiteral("-h") << QStringLiteral("vanteo-cli --help");
+}
+
+void TestInstalledProgram::answersWithoutDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QProcessEnvironment environment = ProgramEnvironment(root.path());
+    // The X11 platform with no display to talk to: any window-system start would end the program.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VANTEO_PATH), {option});
+    QVERIFY(program.waitForFinished(120000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(program.readAllStandardError()));
+    QVERIFY2(option == u"--version" ? out == expected : out.contains(expected), qPrintable(out));
+    QVERIFY(RegisterFiles(root.path()).isEmpty());
+}
+
+void TestInstalledProgram::firstStartWritesRegister_data()
+{
+    QTest::addColumn<QString>("programPath");
+    QTest::addColumn<QString>("registerDir");
+    // Installed: the bin directory stays for programs even when it can be written (as by root).
+    QTest::newRow("installed") << QStringLiteral("usr/bin/vanteo") << QStringLiteral("home/data/Vanteo/Vanteo");
+    // Unpacked into a folder of its own, the program keeps its registers beside it.
+    QTest::newRow("own folder") << QStringLiteral("Vanteo/vanteo") << QStringLiteral("Vanteo");
+}
+
+void TestInstalledProgram::firstStartWritesRegister()
+{
+    QFETCH(QString, programPath);
+    QFETCH(QString, registerDir);
+    QTemporaryDir root(QDir(QStringLiteral(VANTEO_BINARY_DIR)).filePath(QStringLiteral("installed-XXXXXX")));
+    QVERIFY(root.isValid());
+    const QString program = root.filePath(programPath);
+    QVERIFY(PlaceProgram(QStringLiteral(VANTEO_PATH), program));
+
+    QProcessEnvironment environment = ProgramEnvironment(root.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VANTEO_QUIT_AFTER_START"), QStringLiteral("1"));
+    QProcess started;
+    started.setProcessEnvironment(environment);
+    started.start(program, {});
+    QVERIFY(started.waitForFinished(120000));
+    QCOMPARE(started.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(started.exitCode() == 0, qPrintable(started.readAllStandardError()));
+
+    const QString registerPath = root.filePath(registerDir + u'/' + FirstRegister);
+    QVERIFY2(QFileInfo(registerPath).isFile(), qPrintable(registerPath));
+    if (QFileInfo(program).absolutePath() != QFileInfo(registerPath).absolutePath())
+        QCOMPARE(RegisterFiles(QFileInfo(program).absolutePath()), QStringList());
+    DatabaseConnection connection;
+    QVERIFY(connection.open(registerPath));
+    RecordSet accounts(connection);
+    QVERIFY(accounts.open(QStringLiteral("manager"), RecordSet::Source::Table));
+    QCOMPARE(accounts.recordCount(), 2);
+}
+
+void TestInstalledProgram::convertFindsInstalledHelper()
+{
+    QTemporaryDir root(QDir(QStringLiteral(VANTEO_BINARY_DIR)).filePath(QStringLiteral("installed-XXXXXX")));
+    QVERIFY(root.isValid());
+    const QString cli = root.filePath(QStringLiteral("usr/bin/vanteo-cli"));
+    QVERIFY(PlaceProgram(QStringLiteral(VANTEO_CLI_PATH), cli));
+    QVERIFY(PlaceProgram(QStringLiteral(JET_READER_PATH), root.filePath(QStringLiteral("usr/libexec/vanteo/vanteo-jet-reader"))));
+    const QString oldRegister = QDir(qEnvironmentVariable("VANTEO_LEGACY_FIXTURES")).filePath(QStringLiteral("intake-2019.mdb"));
+    QVERIFY2(QFileInfo(oldRegister).isFile(), qPrintable(oldRegister));
+    const QString newRegister = root.filePath(QStringLiteral("converted.mdb"));
+
+    QProcess convert;
+    convert.setProcessEnvironment(ProgramEnvironment(root.path()));
+    convert.start(cli, {QStringLiteral("convert"), oldRegister, newRegister});
+    QVERIFY(convert.waitForFinished(120000));
+    QVERIFY2(convert.exitCode() == 0, qPrintable(convert.readAllStandardError()));
+
+    DatabaseConnection connection;
+    QVERIFY(connection.open(newRegister));
+    RecordSet trainees(connection);
+    QVERIFY(trainees.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
+    QVERIFY(trainees.recordCount() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestInstalledProgram)
+#include "test_installed_program.moc"
