@@ -44,8 +44,8 @@ int main(int argc, char *argv[])
         if (bytes.size() > LargestRequest)
             return 1;
     }
-    QList<JetTableSpec> specs;
-    if (!DecodeJetRequest(bytes, &specs))
+    QList<JetTableLayout> layouts;
+    if (!DecodeJetRequest(bytes, &layouts))
         return 1;
 
     QFile out;
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
         return 1;
     JetFrameWriter writer(&out);
     QString error;
-    const bool read = ReadJetFile(QByteArray(argv[1]), specs, writer, &error);
+    const bool read = ReadJetFile(QByteArray(argv[1]), layouts, writer, &error);
     const bool sent = writer.finish(read, error) && out.flush();
     return sent ? 0 : 1;
 }

@@ -24,21 +24,21 @@ QString JetDamagedText(const QString &detail)
     return QStringLiteral("文件已损坏，无法完整读取（%1）。").arg(detail);
 }
 
-QByteArray EncodeJetRequest(const QList<JetTableSpec> &specs)
+QByteArray EncodeJetRequest(const QList<JetTableLayout> &layouts)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    out << RequestMagic << qint32(specs.size());
-    for (const JetTableSpec &table : specs) {
+    out << RequestMagic << qint32(layouts.size());
+    for (const JetTableLayout &table : layouts) {
         out << table.name << qint32(table.columns.size());
-        for (const JetColumnSpec &column : table.columns)
+        for (const JetColumnLayout &column : table.columns)
             out << column.name << quint8(column.type);
     }
     return bytes;
 }
 
-bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableSpec> *specs)
+bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableLayout> *layouts)
 {
     QDataStream in(bytes);
     in.setVersion(StreamVersion);
@@ -48,7 +48,7 @@ bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableSpec> *specs)
     if (in.status() != QDataStream::Ok || magic != RequestMagic || tableCount < 0 || tableCount > 64)
         return false;
     for (qint32 t = 0; t < tableCount; ++t) {
-        JetTableSpec table;
+        JetTableLayout table;
         qint32 columnCount = 0;
         in >> table.name >> columnCount;
         if (in.status() != QDataStream::Ok || columnCount < 0 || columnCount > 256)
@@ -57,11 +57,11 @@ bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableSpec> *specs)
             QString name;
             quint8 type = 0;
             in >> name >> type;
-            if (type > quint8(JetColumnSpec::Type::Long))
+            if (type > quint8(JetColumnLayout::Type::Long))
                 return false;
-            table.columns.append({name, JetColumnSpec::Type(type)});
+            table.columns.append({name, JetColumnLayout::Type(type)});
         }
-        specs->append(table);
+        layouts->append(table);
     }
     return in.status() == QDataStream::Ok && in.atEnd();
 }
@@ -96,7 +96,7 @@ bool JetFrameWriter::finish(bool ok, const QString &error)
     return m_out.status() == QDataStream::Ok;
 }
 
-JetFrameParser::JetFrameParser(const QList<JetTableSpec> &specs) : m_specs(specs) {}
+JetFrameParser::JetFrameParser(const QList<JetTableLayout> &layouts) : m_layouts(layouts) {}
 
 namespace {
 
@@ -180,7 +180,7 @@ JetFrameParser::Step JetFrameParser::readFrame(QDataStream &in)
         if (readPastEnd(in))
             return Step::NeedMore;
         // The tables come in the order they were asked for, each once.
-        if (m_tables.size() >= m_specs.size() || table.name != m_specs[m_tables.size()].name)
+        if (m_tables.size() >= m_layouts.size() || table.name != m_layouts[m_tables.size()].name)
             return Step::Broken;
         m_tables.append(table);
         return Step::Done;
@@ -195,7 +195,7 @@ JetFrameParser::Step JetFrameParser::readFrame(QDataStream &in)
             return Step::NeedMore;
         if (const Text text = readText(in, &error); text != Text::Read)
             return text == Text::NeedMore ? Step::NeedMore : Step::Broken;
-        if (ok && m_tables.size() != m_specs.size())
+        if (ok && m_tables.size() != m_layouts.size())
             return Step::Broken;
         m_ok = ok;
         m_error = error;
@@ -210,7 +210,7 @@ JetFrameParser::Step JetFrameParser::readRow(QDataStream &in)
 {
     if (m_tables.isEmpty())
         return Step::Broken;
-    const QList<JetColumnSpec> &columns = m_specs[m_tables.size() - 1].columns;
+    const QList<JetColumnLayout> &columns = m_layouts[m_tables.size() - 1].columns;
     qint32 width = 0;
     in >> width;
     if (readPastEnd(in))
@@ -219,14 +219,14 @@ JetFrameParser::Step JetFrameParser::readRow(QDataStream &in)
         return Step::Broken;
     QVariantList row;
     row.reserve(width);
-    for (const JetColumnSpec &column : columns) {
+    for (const JetColumnLayout &column : columns) {
         quint8 kind = 0;
         in >> kind;
         if (readPastEnd(in))
             return Step::NeedMore;
         if (kind == quint8(Cell::Null)) {
             row.append(QVariant());
-        } else if (kind == quint8(Cell::Text) && column.type == JetColumnSpec::Type::Text) {
+        } else if (kind == quint8(Cell::Text) && column.type == JetColumnLayout::Type::Text) {
             QString text;
             if (const Text read = readText(in, &text); read != Text::Read)
                 return read == Text::NeedMore ? Step::NeedMore : Step::Broken;
@@ -234,7 +234,7 @@ JetFrameParser::Step JetFrameParser::readRow(QDataStream &in)
             if (text.isNull())
                 text = QString::fromLatin1("");
             row.append(text);
-        } else if (kind == quint8(Cell::Integer) && column.type == JetColumnSpec::Type::Long) {
+        } else if (kind == quint8(Cell::Integer) && column.type == JetColumnLayout::Type::Long) {
             qint64 value = 0;
             in >> value;
             if (readPastEnd(in))

@@ -19,9 +19,9 @@ namespace vanteo {
 QString JetDamagedText(const QString &detail);
 
 // The layouts, as the reader's stdin carries them.
-QByteArray EncodeJetRequest(const QList<JetTableSpec> &specs);
+QByteArray EncodeJetRequest(const QList<JetTableLayout> &layouts);
 // False for anything that is not a request of ours.
-bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableSpec> *specs);
+bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableLayout> *layouts);
 
 // The reader's side: frames onto a device (its stdout).
 class JetFrameWriter
@@ -50,7 +50,7 @@ public:
         Broken    // output that no reader of ours writes
     };
 
-    explicit JetFrameParser(const QList<JetTableSpec> &specs);
+    explicit JetFrameParser(const QList<JetTableLayout> &layouts);
 
     State feed(const QByteArray &bytes);
     State state() const { return m_state; }
@@ -65,7 +65,7 @@ private:
     Step readFrame(QDataStream &in);
     Step readRow(QDataStream &in);
 
-    QList<JetTableSpec> m_specs;
+    QList<JetTableLayout> m_layouts;
     QByteArray m_pending; // received, not yet a whole frame
     bool m_sawMagic = false;
     State m_state = State::Reading;

@@ -39,8 +39,8 @@ enum class Stop { None, Cancelled, TimedOut, TooMuchOutput, Nonsense };
 class ReaderRun
 {
 public:
-    ReaderRun(const QList<JetTableSpec> &specs, const JetReadOptions &options, qint64 fileSize)
-        : m_parser(specs), m_options(options), m_outputLimit(options.outputLimit(fileSize))
+    ReaderRun(const QList<JetTableLayout> &layouts, const JetReadOptions &options, qint64 fileSize)
+        : m_parser(layouts), m_options(options), m_outputLimit(options.outputLimit(fileSize))
     {
     }
 
@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-bool ReadJetTables(const QString &path, const QList<JetTableSpec> &specs, QList<JetTable> *tables, QString *error,
+bool ReadJetTables(const QString &path, const QList<JetTableLayout> &layouts, QList<JetTable> *tables, QString *error,
                    const JetReadOptions &options)
 {
     const auto failWith = [&](const QString &text) {
@@ -148,9 +148,9 @@ bool ReadJetTables(const QString &path, const QList<JetTableSpec> &specs, QList<
             *error = text;
         return false;
     };
-    ReaderRun reader(specs, options, QFileInfo(path).size());
+    ReaderRun reader(layouts, options, QFileInfo(path).size());
     QString failure;
-    if (!reader.run(path, EncodeJetRequest(specs), &failure))
+    if (!reader.run(path, EncodeJetRequest(layouts), &failure))
         return failWith(failure);
     switch (reader.stopped()) {
     case Stop::Cancelled:

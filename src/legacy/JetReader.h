@@ -57,7 +57,7 @@ QString JetReaderProgram();
 // cancel. A table or column that is missing or of another type, and a row that cannot be read,
 // fail too: nothing is converted from a file that is not read completely. error gets words for
 // the operator.
-bool ReadJetTables(const QString &path, const QList<JetTableSpec> &specs, QList<JetTable> *tables,
+bool ReadJetTables(const QString &path, const QList<JetTableLayout> &layouts, QList<JetTable> *tables,
                    QString *error, const JetReadOptions &options = {});
 
 } // namespace vanteo

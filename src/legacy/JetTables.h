@@ -8,17 +8,17 @@ namespace vanteo {
 
 // A column the old register must have, found by its name: engine column numbers have gaps where
 // a column was once deleted.
-struct JetColumnSpec
+struct JetColumnLayout
 {
     enum class Type { Text, Long };
     QString name;
     Type type;
 };
 
-struct JetTableSpec
+struct JetTableLayout
 {
     QString name;
-    QList<JetColumnSpec> columns;
+    QList<JetColumnLayout> columns;
 };
 
 // The rows of one table, each with its values in the order of the layout's columns: an invalid

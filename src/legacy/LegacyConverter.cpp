@@ -34,7 +34,7 @@ const QString NumberColumn = QStringLiteral("编号");
 struct Column
 {
     QString name;
-    JetColumnSpec::Type type;
+    JetColumnLayout::Type type;
     int maxChars;
 };
 
@@ -47,7 +47,7 @@ struct Table
 const QList<Table> &legacyTables()
 {
     static const QList<Table> tables = [] {
-        using Type = JetColumnSpec::Type;
+        using Type = JetColumnLayout::Type;
         Table trainees{TraineeTable, {{NumberColumn, Type::Long, 0}}};
         for (const TraineeColumn &column : TraineeColumns())
             trainees.columns.append({column.name, Type::Text, column.maxLength});
@@ -61,16 +61,16 @@ const QList<Table> &legacyTables()
     return tables;
 }
 
-QList<JetTableSpec> readerSpecs()
+QList<JetTableLayout> readerLayouts()
 {
-    QList<JetTableSpec> specs;
+    QList<JetTableLayout> layouts;
     for (const Table &table : legacyTables()) {
-        JetTableSpec layout{table.name, {}};
+        JetTableLayout layout{table.name, {}};
         for (const Column &column : table.columns)
             layout.columns.append({column.name, column.type});
-        specs.append(layout);
+        layouts.append(layout);
     }
-    return specs;
+    return layouts;
 }
 
 QString nativeName(const QString &path)
@@ -134,7 +134,7 @@ public:
         const JetFile header = JetFile::inspect(jetPath);
         if (const QString problem = header.problem(); !problem.isEmpty())
             return fail(error, problem);
-        if (!ReadJetTables(jetPath, readerSpecs(), &m_tables, error, options))
+        if (!ReadJetTables(jetPath, readerLayouts(), &m_tables, error, options))
             return false;
         if (!checkValues(error))
             return false;
@@ -178,7 +178,7 @@ private:
                 numbers.insert(number.toLongLong());
                 for (qsizetype c = 0; c < table.columns.size(); ++c) {
                     const Column &column = table.columns[c];
-                    if (column.type == JetColumnSpec::Type::Text && row.value(c).toString().size() > column.maxChars) {
+                    if (column.type == JetColumnLayout::Type::Text && row.value(c).toString().size() > column.maxChars) {
                         return fail(error, QStringLiteral("表「%1」编号 %2 的「%3」超过 %4 个字符，新格式放不下。")
                                                .arg(table.name)
                                                .arg(number.toLongLong())

@@ -279,8 +279,8 @@ private Q_SLOTS:
         QFETCH(int, pieceSize);
         QFETCH(int, state);
         QFETCH(qint64, rows);
-        JetFrameParser parser({{QStringLiteral("t"), {{QStringLiteral("n"), JetColumnSpec::Type::Long},
-                                                      {QStringLiteral("s"), JetColumnSpec::Type::Text}}}});
+        JetFrameParser parser({{QStringLiteral("t"), {{QStringLiteral("n"), JetColumnLayout::Type::Long},
+                                                      {QStringLiteral("s"), JetColumnLayout::Type::Text}}}});
         for (qsizetype at = 0; at < answer.size(); at += pieceSize)
             parser.feed(answer.mid(at, pieceSize));
         QCOMPARE(int(parser.state()), state);

@@ -386,14 +386,14 @@ private Q_SLOTS:
         bytes[0x17874] = char(81);
         const QString path = m_dir.filePath(QStringLiteral("hangs.mdb"));
         writeFile(path, bytes);
-        const QList<JetTableSpec> specs{{QStringLiteral("manager"), {{QStringLiteral("编号"), JetColumnSpec::Type::Long}}}};
+        const QList<JetTableLayout> layouts{{QStringLiteral("manager"), {{QStringLiteral("编号"), JetColumnLayout::Type::Long}}}};
         QList<JetTable> tables;
         QString error;
         QElapsedTimer timer;
         timer.start();
         JetReadOptions options;
         options.timeoutMs = 1500;
-        QVERIFY(!ReadJetTables(path, specs, &tables, &error, options));
+        QVERIFY(!ReadJetTables(path, layouts, &tables, &error, options));
         QVERIFY2(timer.elapsed() < 10000, "the reader was not given up in time");
         QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
         QVERIFY(tables.isEmpty());

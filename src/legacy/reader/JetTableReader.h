@@ -16,7 +16,7 @@ class JetFrameWriter;
 //
 // Built into vanteo-jet-reader only: libmdb trusts the file it parses, so it never runs inside
 // the program itself.
-bool ReadJetFile(const QByteArray &nativePath, const QList<JetTableSpec> &specs, JetFrameWriter &writer,
+bool ReadJetFile(const QByteArray &nativePath, const QList<JetTableLayout> &layouts, JetFrameWriter &writer,
                  QString *error);
 
 } // namespace vanteo
