@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything from nothing and runs every test, then a short
-# smoke run of the benchmarks and a build of the project pulled into another one.
+# smoke run of the benchmarks, a build of the project pulled into another one, the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,3 +27,23 @@ echo "== pulled in with add_subdirectory()"
 cmake -S scripts/embedded -B build/embedded -G Ninja -DVANTEO_SOURCE_DIR="$PWD"
 cmake --build build/embedded --target embedded_check
 build/embedded/embedded_check
+
+echo "== the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Any finding ends the test that made it, and so fails the run.
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+rm -rf build/sanitize
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTEO_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+cmake --build build/sanitize
+(export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt:print_suppressions=0"
+  cd build/sanitize && \
+  ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600)
+
+echo "== fuzz targets, a short run of each on its seed corpus"
+rm -rf build/fuzz
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVANTEO_BUILD_FUZZ=ON -DVANTEO_BUILD_TESTS=OFF -DVANTEO_BUILD_BENCH=OFF
+cmake --build build/fuzz --target fuzz_all
+scripts/fuzz-smoke build/fuzz 15

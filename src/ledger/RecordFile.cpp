@@ -409,7 +409,13 @@ bool RecordFile::Private::recordTableMatches()
         }
         ++column;
     }
-    return column == fields.size() + 1;
+    if (column != fields.size() + 1)
+        return false;
+    // The order key must be the row id itself: only then are keys whole numbers, one per record,
+    // and a walk from key to greater key ends. Declared otherwise (DESC, WITHOUT ROWID) SQLite
+    // keeps the key in an index of its own.
+    QSqlQuery indexes(db());
+    return indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(RecordTable))) && !indexes.next();
 }
 
 // SQLite tells the plainly good records apart, so that opening a long file stays quick: numbers

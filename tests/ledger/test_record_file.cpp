@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <cfloat>
 #include <limits>
@@ -494,7 +495,7 @@ private Q_SLOTS:
         for (const char *kind : {"random bytes", "empty file", "other database", "extra table", "extra column",
                                  "field list row missing", "directory", "damaged page", "number beyond single precision",
                                  "infinite number", "number as text", "text wider than its bytes", "text as bytes",
-                                 "text with a zero character"})
+                                 "text with a zero character", "order key apart from the row id", "table without row ids"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -529,6 +530,21 @@ private Q_SLOTS:
             QVERIFY(createWithEntries(path, 3));
             QVERIFY(runSql(path, {QStringLiteral("pragma ignore_check_constraints = on"),
                                   QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)}));
+        } else if (kind.startsWith(QLatin1String("order key")) || kind.startsWith(QLatin1String("table without"))) {
+            // The same columns, but the order key is no longer the row id: keys may then come in
+            // any order and of any type, and a walk through the records never reached the end.
+            QVERIFY(createWithEntries(path, 3));
+            QVariantList definition;
+            QVERIFY(runSql(path, {QStringLiteral("select sql from sqlite_master where name = '记录表'")}, &definition));
+            QString create = definition.value(0).toString();
+            if (kind.startsWith(QLatin1String("order key")))
+                create.replace(QStringLiteral("INTEGER PRIMARY KEY"), QStringLiteral("INTEGER PRIMARY KEY DESC"));
+            else
+                create += QStringLiteral(" WITHOUT ROWID");
+            QVERIFY(runSql(path, {QStringLiteral("alter table 记录表 rename to 旧记录表"), create,
+                                  QStringLiteral("insert into 记录表 select * from 旧记录表 order by 1 desc"),
+                                  QStringLiteral("drop table 旧记录表"),
+                                  QStringLiteral("update 记录表 set 记录在文件中的顺序 = 'x' where 记录在文件中的顺序 = 2")}));
         } else {
             QVERIFY(createWithEntries(path, 2));
             const QString change = kind == QLatin1String("extra table")
@@ -582,13 +598,22 @@ private Q_SLOTS:
             QProcess writer;
             writer.start(QStringLiteral(CRASH_WRITER), {path});
             QVERIFY(writer.waitForStarted());
-            QVERIFY2(!writer.waitForFinished(rng.bounded(20, 300)), writer.readAllStandardError().constData());
+            // Killed once it has confirmed a few more entries, however slow the machine; every
+            // fourth round as soon as it has started, often before the file is first complete.
+            const int wanted = round % 4 == 0 ? 0 : int(rng.bounded(1, 6));
+            QByteArray out;
+            while (out.count('\n') < wanted) {
+                QVERIFY2(writer.waitForReadyRead(-1), writer.readAllStandardError().constData());
+                out += writer.readAllStandardOutput();
+            }
+            if (rng.bounded(2))
+                QThread::usleep(rng.bounded(20000));
             writer.kill();
             QVERIFY(writer.waitForFinished());
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 
             // Only whole lines: the kill may cut the last one short.
-            const QByteArray out = writer.readAllStandardOutput();
+            out += writer.readAllStandardOutput();
             const QList<QByteArray> lines = out.left(out.lastIndexOf('\n') + 1).split('\n');
             for (const QByteArray &line : lines) {
                 if (line.isEmpty())

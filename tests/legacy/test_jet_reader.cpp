@@ -182,6 +182,22 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(old), fixture("intake-2019.mdb"));
     }
 
+    // A reader caught in a damaged catalog never answers; this one sleeps until it is ended.
+    void hangingReaderIsGivenUp()
+    {
+        StandInReader reader("exec sleep 600");
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("old.mdb"));
+        writeFile(old, fixture("intake-2019.mdb"));
+        JetReadOptions options;
+        options.timeoutMs = 1500;
+        QString error;
+        QVERIFY(!ConvertLegacyRegister(old, dir.filePath(QStringLiteral("new.mdb")), &error, nullptr, options));
+        QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
+        QCOMPARE(FileBytes(old), fixture("intake-2019.mdb"));
+    }
+
     void limitsHoldInTheChild()
     {
         StandInReader reader("echo $$ > \"$HERE/pid\"\n" + SomeRowsThenSilence);

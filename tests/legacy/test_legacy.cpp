@@ -20,7 +20,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -377,26 +376,6 @@ private Q_SLOTS:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.mdb")});
         QCOMPARE(FileBytes(old), bytes);
-    }
-
-    void hangingReaderIsGivenUp()
-    {
-        // One byte in the catalog's properties sends libmdb round in circles for good.
-        QByteArray bytes = fixture("intake-2019.mdb");
-        bytes[0x17874] = char(81);
-        const QString path = m_dir.filePath(QStringLiteral("hangs.mdb"));
-        writeFile(path, bytes);
-        const QList<JetTableLayout> layouts{{QStringLiteral("manager"), {{QStringLiteral("编号"), JetColumnLayout::Type::Long}}}};
-        QList<JetTable> tables;
-        QString error;
-        QElapsedTimer timer;
-        timer.start();
-        JetReadOptions options;
-        options.timeoutMs = 1500;
-        QVERIFY(!ReadJetTables(path, layouts, &tables, &error, options));
-        QVERIFY2(timer.elapsed() < 10000, "the reader was not given up in time");
-        QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
-        QVERIFY(tables.isEmpty());
     }
 
     void loginConvertsOnYes_data()

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 using namespace vanteo;
 
@@ -30,10 +31,20 @@ private Q_SLOTS:
             QProcess writer;
             writer.start(QStringLiteral(CRASH_REGISTER_WRITER), {path});
             QVERIFY(writer.waitForStarted());
-            QVERIFY2(!writer.waitForFinished(int(rng.bounded(30, 300))), writer.readAllStandardError().constData());
+            // Killed once it has confirmed a few more trainees, however slow the machine: the
+            // kill then lands anywhere in the commit of the next one. Every fourth round it is
+            // killed as soon as it has started.
+            const int wanted = round % 4 == 0 ? 0 : int(rng.bounded(1, 6));
+            QByteArray out;
+            while (out.count('\n') < wanted) {
+                QVERIFY2(writer.waitForReadyRead(-1), writer.readAllStandardError().constData());
+                out += writer.readAllStandardOutput();
+            }
+            if (rng.bounded(2))
+                QThread::usleep(rng.bounded(20000));
             writer.kill();
             QVERIFY(writer.waitForFinished());
-            const QByteArray out = writer.readAllStandardOutput();
+            out += writer.readAllStandardOutput();
             for (const QByteArray &line : out.left(out.lastIndexOf('\n') + 1).split('\n')) {
                 if (!line.isEmpty())
                     confirmed = std::max(confirmed, line.toInt());
