@@ -10,41 +10,203 @@
 
 #include <algorithm>
 
-
 namespace vanteo {
 
 namespace {
 
-constexpr int HeaderRow = 4;
-constexpr int FirstDataRow = 5;
 constexpr int Black = 0;
+// Lengths in 0.1 mm, sizes as character heights in 0.1 mm.
+constexpr int SequenceColumnWidth = 130;
+constexpr double ReportUnitsPerListPixel = 3.3;
+constexpr double TitleRowHeightPerFontSize = 3.0;
+constexpr double HeaderRowHeightPerFontSize = 1.6;
+constexpr double DataRowHeightPerFontSize = 1.5;
+constexpr int FrameBarThickness = 1;
+constexpr int RemarkRows = 3;
+constexpr int RemarkFontSize = 30;
+constexpr int RemarkLastRowHeight = 150;
+constexpr int PageMargin = 180;
+constexpr int LastPaper = 8;             // papers 1..8 of the setup window, 0 the default
+constexpr int LastPageNumberPosition = 6;
 
-// False when progress asked to stop; done counts on from the rows copied before.
-bool FillComputedColumns(ReportGrid &grid, const ReportRequest &request, int n, const WorkProgress &progress, qint64 total)
+// A list column's alignment (0 left, 1 centre, 2 right) and back, as ReportSource holds it.
+enum ListAlignment : int { ListLeft = 0, ListCentre = 1, ListRight = 2 };
+
+// Where the parts of the table lie while it is built (before the frame bars come in).
+struct TableShape
 {
-    const int k = int(request.customColumns.size());
-    const int v = grid.columnCount() - 1;
-    grid.insertColumns(v + 1, k);
+    int listRows = 0;        // rows of the list, one grid row each
+    int dataColumns = 0;     // the chosen list columns
+    int sequenceColumns = 0; // 1 when a sequence column comes first
+    bool totalsRow = false;
+
+    int firstDataColumn() const { return 1 + sequenceColumns; }
+    int gridRow(int listRow) const { return ReportHeaderRow + listRow; } // listRow from 1
+    int lastTableRow() const { return ReportHeaderRow + listRows + (totalsRow ? 1 : 0); }
+};
+
+// Column widths from the list's widths, and each data column aligned as in the list.
+void LayOutColumns(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const ReportSource &source)
+{
+    if (shape.sequenceColumns == 1) {
+        grid.setColumnWidth(1, SequenceColumnWidth);
+        grid.setAlignment(ReportHeaderRow, 1, shape.listRows + 1, 1, AlignCentre);
+    }
+    for (int j = 0; j < shape.dataColumns; ++j) {
+        const int listColumn = request.columns[j];
+        const int column = shape.firstDataColumn() + j;
+        grid.setColumnWidth(column, TruncatedInt(source.columnWidths.value(listColumn) * ReportUnitsPerListPixel));
+        grid.setAlignment(ReportFirstDataRow, column, shape.listRows, 1, AlignMiddleLeft + source.columnAlignments.value(listColumn));
+    }
+}
+
+void FillTitle(ReportGrid &grid, const ReportRequest &request)
+{
+    const int columns = grid.columnCount();
+    const TitleFont &font = request.titleFont;
+    grid.merge(ReportTitleRow, 1, 1, columns);
+    ReportCell &title = grid.cell(ReportTitleRow, 1);
+    title.text = request.title;
+    title.fontName = font.name;
+    title.textColour = TruncatedInt(TextToNumber(font.colour));
+    title.fontSize = TruncatedInt(TextToNumber(font.size));
+    title.alignment = AlignCentre;
+    if (font.bold == u"1")
+        grid.setBold(ReportTitleRow, 1, 1, columns, true);
+    grid.setRowHeight(ReportTitleRow, TruncatedInt(TitleRowHeightPerFontSize * title.fontSize));
+}
+
+void FillHeader(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const ReportListModel &list)
+{
+    if (shape.sequenceColumns == 1)
+        grid.cell(ReportHeaderRow, 1).text = QStringLiteral("序号");
+    for (int j = 0; j < shape.dataColumns; ++j) {
+        ReportCell &header = grid.cell(ReportHeaderRow, shape.firstDataColumn() + j);
+        header.text = list.titles().value(request.columns[j]);
+        header.alignment = AlignCentre;
+    }
+}
+
+// False when progress asked to stop.
+bool CopyRows(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const ReportListModel &list,
+              const WorkProgress &progress, qint64 total)
+{
+    for (int i = 1; i <= shape.listRows; ++i) {
+        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, i, total))
+            return false;
+        const ListRowView row = list.row(i - 1);
+        if (shape.sequenceColumns == 1)
+            grid.cell(shape.gridRow(i), 1).text = QString::number(i);
+        for (int j = 0; j < shape.dataColumns; ++j)
+            grid.cell(shape.gridRow(i), shape.firstDataColumn() + j).text = row.cell(request.columns[j]).toString();
+    }
+    return true;
+}
+
+void SetRowHeights(ReportGrid &grid, const TableShape &shape)
+{
+    const int headerSize = grid.cell(ReportHeaderRow, 1).fontSize;
+    grid.setRowHeight(ReportHeaderRow, TruncatedInt(HeaderRowHeightPerFontSize * headerSize));
+    for (int i = 1; i <= shape.listRows; ++i)
+        grid.setRowHeight(shape.gridRow(i), TruncatedInt(DataRowHeightPerFontSize * headerSize));
+}
+
+// The formula columns after the printed ones. False when progress asked to stop; it counts on
+// from the rows copied before.
+bool FillComputedColumns(ReportGrid &grid, const TableShape &shape, const ReportRequest &request,
+                         const WorkProgress &progress, qint64 total)
+{
+    const int computed = int(request.customColumns.size());
+    const int printed = grid.columnCount() - 1; // the last column is the template's spare
+    grid.insertColumns(printed + 1, computed);
     // Formulas refer to the printed columns: the sequence column and the chosen data columns.
     QStringList titles;
-    for (int c = 1; c <= v; ++c)
-        titles.append(grid.text(HeaderRow, c));
+    for (int c = 1; c <= printed; ++c)
+        titles.append(grid.text(ReportHeaderRow, c));
     QStringList cells;
-    for (int i = 1; i <= n; ++i) {
-        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, n + i, total))
+    for (int i = 1; i <= shape.listRows; ++i) {
+        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, shape.listRows + i, total))
             return false;
         cells.clear();
-        for (int c = 1; c <= v; ++c)
-            cells.append(grid.text(i + HeaderRow, c));
-        for (int column = 0; column < k; ++column) {
-            grid.cell(i + HeaderRow, v + 1 + column).text
+        for (int c = 1; c <= printed; ++c)
+            cells.append(grid.text(shape.gridRow(i), c));
+        for (int column = 0; column < computed; ++column) {
+            grid.cell(shape.gridRow(i), printed + 1 + column).text
                 = EvaluateExpression(SubstituteRow(request.customColumns[column].formula, titles, cells));
         }
     }
-    for (int column = 0; column < k; ++column)
-        grid.cell(HeaderRow, v + 1 + column).text = request.customColumns[column].name;
-    grid.setAlignment(FirstDataRow, v + 1, n, k, 5);
+    for (int column = 0; column < computed; ++column)
+        grid.cell(ReportHeaderRow, printed + 1 + column).text = request.customColumns[column].name;
+    grid.setAlignment(ReportFirstDataRow, printed + 1, shape.listRows, computed, AlignCentre);
     return true;
+}
+
+void FillDateLine(ReportGrid &grid, const ReportRequest &request)
+{
+    grid.merge(ReportDateRow, 1, 1, grid.columnCount());
+    ReportCell &date = grid.cell(ReportDateRow, 1);
+    date.text = request.dateLine;
+    date.alignment = AlignBottomRight;
+    date.bold = true;
+    date.fontSize = grid.cell(ReportHeaderRow, 1).fontSize;
+}
+
+// Black bars frame the table: above the header, under the last row, at the left and at the
+// right. The left bar becomes the grid's first column.
+void FrameTable(ReportGrid &grid, const TableShape &shape)
+{
+    const int right = grid.columnCount();
+    const int last = shape.lastTableRow();
+    grid.merge(ReportTopBarRow, 1, 1, right - 1);
+    grid.addRules(ReportTopBarRow, 1, 1, right - 1);
+    grid.setBackground(ReportTopBarRow, 1, 1, right - 1, Black);
+    grid.setRowHeight(ReportTopBarRow, FrameBarThickness);
+
+    const int bottomBar = last + 1;
+    grid.insertRows(bottomBar, 1);
+    grid.addRules(bottomBar, 1, 1, right);
+    grid.setBackground(bottomBar, 1, 1, right, Black);
+    grid.setRowHeight(bottomBar, FrameBarThickness);
+
+    grid.insertColumns(1, 1);
+    const int tableRows = last - ReportHeaderRow + 1;
+    for (int bar : {1, grid.columnCount()}) {
+        grid.addRules(ReportHeaderRow, bar, tableRows, 1);
+        grid.setBackground(ReportHeaderRow, bar, tableRows, 1, Black);
+        grid.setColumnWidth(bar, FrameBarThickness);
+    }
+}
+
+void AddRemark(ReportGrid &grid, const QString &remark)
+{
+    grid.appendRows(RemarkRows);
+    const int first = grid.rowCount() - RemarkRows + 1;
+    ReportCell &cell = grid.cell(first, 1);
+    cell.text = remark;
+    cell.fontSize = RemarkFontSize;
+    cell.alignment = AlignTopLeft;
+    grid.merge(first, 1, RemarkRows, grid.columnCount() - 1);
+    grid.setRowHeight(grid.rowCount(), RemarkLastRowHeight);
+}
+
+// The body in the chosen size, the header centred and bold and repeated on every page.
+void StyleHeaderAndBody(ReportGrid &grid, int bodyFontSize)
+{
+    const int columns = grid.columnCount();
+    grid.setFontSize(ReportHeaderRow, 1, grid.rowCount() - ReportHeaderRow, columns, bodyFontSize);
+    grid.setAlignment(ReportHeaderRow, 1, 1, columns, AlignCentre);
+    grid.setBold(ReportHeaderRow, 1, 1, columns, true);
+    grid.setHeaderRows(ReportHeaderRow);
+}
+
+void SetPage(ReportPageSettings &page, const ReportRequest &request)
+{
+    page.paper = request.paper < 0 || request.paper > LastPaper ? 0 : request.paper;
+    page.orientation = request.orientation;
+    page.marginTop = page.marginBottom = page.marginLeft = page.marginRight = PageMargin;
+    page.pageNumberPosition = std::clamp(request.pageNumberPosition, 0, LastPageNumberPosition);
+    page.rowsPerPage = std::max(request.rowsPerPage, 0);
+    page.shrinkToWidth = true; // only takes effect when the table is wider than the paper
 }
 
 } // namespace
@@ -58,7 +220,7 @@ ReportSource SourceOf(const ReportListView &list)
         source.columnWidths.append(list.isColumnHidden(c) ? 0 : list.columnWidth(c));
         const Qt::Alignment alignment
             = Qt::Alignment(source.model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
-        source.columnAlignments.append(alignment & Qt::AlignHCenter ? 1 : alignment & Qt::AlignRight ? 2 : 0);
+        source.columnAlignments.append(alignment & Qt::AlignHCenter ? ListCentre : alignment & Qt::AlignRight ? ListRight : ListLeft);
     }
     source.fontPointSize = list.font().pointSizeF();
     return source;
@@ -69,122 +231,38 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     if (!source.reportView || source.model == nullptr)
         return std::nullopt;
     const ReportListModel &list = *source.model;
-    const int n = int(request.columns.size());
-    const int rows = list.rowCount();
-    const int s = request.sequenceColumn ? 1 : 0;
     const QString &totalsCode = request.totals.value(0, TotalsNone);
+    TableShape shape;
+    shape.listRows = list.rowCount();
+    shape.dataColumns = int(request.columns.size());
+    shape.sequenceColumns = request.sequenceColumn ? 1 : 0;
+    shape.totalsRow = totalsCode != TotalsNone;
     // Copying the rows, then computing the formula columns, are the steps that grow with the list.
-    const qint64 total = qint64(rows) * (request.customColumns.isEmpty() ? 1 : 2);
+    const qint64 total = qint64(shape.listRows) * (request.customColumns.isEmpty() ? 1 : 2);
 
+    // The template brings two columns: the first data column and a spare one at the right.
     ReportGrid grid = ReportTemplate();
-    grid.insertColumns(2, n - 1 + s);
-    grid.appendRows(totalsCode != TotalsNone ? rows + 1 : rows);
+    grid.insertColumns(2, shape.dataColumns - 1 + shape.sequenceColumns);
+    grid.appendRows(shape.listRows + (shape.totalsRow ? 1 : 0));
 
-    // Widths and data alignment.
-    if (s == 1) {
-        grid.setColumnWidth(1, 130);
-        grid.setAlignment(HeaderRow, 1, rows + 1, 1, 5);
-    }
-    for (int j = 1; j <= n; ++j) {
-        const int column = request.columns[j - 1];
-        grid.setColumnWidth(j + s, TruncatedInt(source.columnWidths.value(column) * 3.3));
-        grid.setAlignment(FirstDataRow, j + s, rows, 1, 4 + source.columnAlignments.value(column));
-    }
-    const int columns = grid.columnCount();
-
-    // Title.
-    const TitleFont &font = request.titleFont;
-    grid.merge(1, 1, 1, columns);
-    ReportCell &title = grid.cell(1, 1);
-    title.text = request.title;
-    title.fontName = font.name;
-    title.textColour = TruncatedInt(TextToNumber(font.colour));
-    title.fontSize = TruncatedInt(TextToNumber(font.size));
-    title.alignment = 5;
-    if (font.bold == u"1")
-        grid.setBold(1, 1, 1, columns, true);
-    grid.setRowHeight(1, TruncatedInt(3.0 * title.fontSize));
-
-    // Header and data rows.
-    if (s == 1)
-        grid.cell(HeaderRow, 1).text = QStringLiteral("序号");
-    for (int j = 1; j <= n; ++j) {
-        grid.cell(HeaderRow, j + s).text = list.titles().value(request.columns[j - 1]);
-        grid.cell(HeaderRow, j + s).alignment = 5;
-    }
-    for (int i = 1; i <= rows; ++i) {
-        if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, i, total))
-            return std::nullopt;
-        const ListRowView row = list.row(i - 1);
-        if (s == 1)
-            grid.cell(i + HeaderRow, 1).text = QString::number(i);
-        for (int j = 1; j <= n; ++j)
-            grid.cell(i + HeaderRow, j + s).text = row.cell(request.columns[j - 1]).toString();
-    }
-    const int headerSize = grid.cell(HeaderRow, 1).fontSize;
-    grid.setRowHeight(HeaderRow, TruncatedInt(1.6 * headerSize));
-    for (int i = 1; i <= rows; ++i)
-        grid.setRowHeight(i + HeaderRow, TruncatedInt(1.5 * headerSize));
-
-    if (!request.customColumns.isEmpty() && !FillComputedColumns(grid, request, rows, progress, total))
+    LayOutColumns(grid, shape, request, source);
+    FillTitle(grid, request);
+    FillHeader(grid, shape, request, list);
+    if (!CopyRows(grid, shape, request, list, progress, total))
+        return std::nullopt;
+    SetRowHeights(grid, shape);
+    if (!request.customColumns.isEmpty() && !FillComputedColumns(grid, shape, request, progress, total))
         return std::nullopt;
     ContinueWork(progress, total, total);
-    ApplyTotals(grid, request.totals, rows);
-
-    // Date line.
-    grid.merge(2, 1, 1, grid.columnCount());
-    ReportCell &date = grid.cell(2, 1);
-    date.text = request.dateLine;
-    date.alignment = 9;
-    date.bold = true;
-    date.fontSize = grid.cell(HeaderRow, 1).fontSize;
-
+    ApplyTotals(grid, request.totals, shape.listRows);
+    FillDateLine(grid, request);
     ApplyLineStyle(grid, request.lineStyle);
-    ApplyColours(grid, request.colours, totalsCode, request.rowsPerPage, rows);
-    const int last = totalsCode != TotalsNone ? rows + 5 : rows + 4;
-
-    // Black bars one unit thick frame the table: above the header, under the last row, at the
-    // left and at the right.
-    const int right = grid.columnCount();
-    grid.merge(3, 1, 1, right - 1);
-    grid.addRules(3, 1, 1, right - 1);
-    grid.setBackground(3, 1, 1, right - 1, Black);
-    grid.setRowHeight(3, 1);
-    grid.insertRows(last + 1, 1);
-    grid.addRules(last + 1, 1, 1, right);
-    grid.setBackground(last + 1, 1, 1, right, Black);
-    grid.setRowHeight(last + 1, 1);
-    grid.insertColumns(1, 1);
-    const int barColumns[] = {1, grid.columnCount()};
-    for (int bar : barColumns) {
-        grid.addRules(HeaderRow, bar, last - HeaderRow + 1, 1);
-        grid.setBackground(HeaderRow, bar, last - HeaderRow + 1, 1, Black);
-        grid.setColumnWidth(bar, 1);
-    }
-
-    if (!request.remark.isEmpty()) {
-        grid.appendRows(3);
-        const int r = grid.rowCount();
-        ReportCell &remark = grid.cell(r - 2, 1);
-        remark.text = request.remark;
-        remark.fontSize = 30;
-        remark.alignment = 1;
-        grid.merge(r - 2, 1, 3, grid.columnCount() - 1);
-        grid.setRowHeight(r, 150);
-    }
-
-    grid.setFontSize(HeaderRow, 1, grid.rowCount() - HeaderRow, grid.columnCount(), request.bodyFontSize);
-    grid.setAlignment(HeaderRow, 1, 1, grid.columnCount(), 5);
-    grid.setBold(HeaderRow, 1, 1, grid.columnCount(), true);
-    grid.setHeaderRows(4);
-
-    ReportPageSettings &page = grid.page();
-    page.paper = request.paper < 0 || request.paper > 8 ? 0 : request.paper;
-    page.orientation = request.orientation;
-    page.marginTop = page.marginBottom = page.marginLeft = page.marginRight = 180;
-    page.pageNumberPosition = std::clamp(request.pageNumberPosition, 0, 6);
-    page.rowsPerPage = std::max(request.rowsPerPage, 0);
-    page.shrinkToWidth = true; // only takes effect when the table is wider than the paper
+    ApplyColours(grid, request.colours, totalsCode, request.rowsPerPage, shape.listRows);
+    FrameTable(grid, shape);
+    if (!request.remark.isEmpty())
+        AddRemark(grid, request.remark);
+    StyleHeaderAndBody(grid, request.bodyFontSize);
+    SetPage(grid.page(), request);
     return grid;
 }
 

@@ -228,14 +228,15 @@ void ReportGrid::setFontSize(int row, int column, int rows, int columns, int siz
 
 ReportGrid ReportTemplate()
 {
-    ReportGrid grid(4, 2);
-    for (int r = 1; r <= 4; ++r)
+    constexpr int Columns = 2;
+    ReportGrid grid(ReportHeaderRow, Columns);
+    for (int r = 1; r <= ReportHeaderRow; ++r)
         grid.setRowHeight(r, 59);
-    for (int c = 1; c <= 2; ++c)
+    for (int c = 1; c <= Columns; ++c)
         grid.setColumnWidth(c, 312);
-    grid.setAlignment(1, 1, 4, 2, 5);
-    grid.addRules(3, 1, 1, 2, RuleBottom);
-    grid.addRules(4, 1, 1, 2, RulesOutline | RulesBetweenColumns);
+    grid.setAlignment(1, 1, ReportHeaderRow, Columns, AlignCentre);
+    grid.addRules(ReportTopBarRow, 1, 1, Columns, RuleBottom);
+    grid.addRules(ReportHeaderRow, 1, 1, Columns, RulesOutline | RulesBetweenColumns);
     return grid;
 }
 

@@ -25,6 +25,19 @@ enum ReportRule : int {
 // Colours are 0xBBGGRR integers (red in the low byte).
 inline constexpr int NoBackground = -1;
 
+// Where a cell's text sits, numbered as on a keypad turned upside down: the top row first.
+enum ReportAlignment : int {
+    AlignTopLeft = 1,
+    AlignTopCentre = 2,
+    AlignTopRight = 3,
+    AlignMiddleLeft = 4,
+    AlignCentre = 5,
+    AlignMiddleRight = 6,
+    AlignBottomLeft = 7,
+    AlignBottomCentre = 8,
+    AlignBottomRight = 9,
+};
+
 struct ReportCell
 {
     QString text;
@@ -33,8 +46,7 @@ struct ReportCell
     int textColour = 0;
     int background = NoBackground;
     bool bold = false;
-    // 1 top left, 2 top centre, 3 top right, 4..6 middle, 7..9 bottom.
-    int alignment = 1;
+    int alignment = AlignTopLeft; // a ReportAlignment
     // RuleLeft | RuleTop | RuleRight | RuleBottom of this cell. A rule between two cells is
     // held by both.
     int rules = 0;
@@ -134,8 +146,15 @@ private:
     ReportPageSettings m_page;
 };
 
-// The starting grid of every report: 4 rows 59 high, 2 columns 312 wide, every cell centred
-// (5) in size 40; row 3 ruled below, row 4 boxed.
+// The rows every report starts with, and the first list row under them.
+inline constexpr int ReportTitleRow = 1;
+inline constexpr int ReportDateRow = 2;
+inline constexpr int ReportTopBarRow = 3; // the bar above the header
+inline constexpr int ReportHeaderRow = 4;
+inline constexpr int ReportFirstDataRow = 5;
+
+// The starting grid of every report: the four rows above, 59 high, 2 columns 312 wide, every
+// cell centred in size 40; the bar row ruled below, the header row boxed.
 ReportGrid ReportTemplate();
 
 } // namespace vanteo

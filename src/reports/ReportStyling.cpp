@@ -8,8 +8,8 @@ namespace vanteo {
 
 namespace {
 
-constexpr int HeaderRow = 4;
-constexpr int FirstDataRow = 5;
+constexpr int HeaderRow = ReportHeaderRow;
+constexpr int FirstDataRow = ReportFirstDataRow;
 
 // The running total of a statistic: truncated toward zero after every addition and held in
 // 32 bits, saturating at the limits instead of overflowing.
@@ -36,7 +36,7 @@ void ApplyStatistics(ReportGrid &grid, const QStringList &names, int n, int r)
         grid.cell(r, c).text = QString::number(sum);
     }
     grid.setBold(r, 1, 1, grid.columnCount(), true);
-    grid.setAlignment(r, 1, 1, grid.columnCount(), 5);
+    grid.setAlignment(r, 1, 1, grid.columnCount(), AlignCentre);
 }
 
 } // namespace
