@@ -6,6 +6,7 @@
 #include "lists/ReportListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
+#include "ui/OpenFailure.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,7 +83,8 @@ AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const 
     connect(change, &QPushButton::clicked, this, &AccountSettingsWindow::changePassword);
     connect(remove, &QPushButton::clicked, this, &AccountSettingsWindow::deleteAccount);
 
-    m_connection.open(databasePath);
+    if (!m_connection.open(databasePath))
+        MessageBox::show(this, OpenFailureText(m_connection, databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     loadAccounts();
 }
 

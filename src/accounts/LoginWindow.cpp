@@ -9,6 +9,7 @@
 #include "legacy/ConversionPrompt.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
+#include "ui/OpenFailure.h"
 
 #include <algorithm>
 
@@ -182,8 +183,8 @@ void LoginWindow::databasePicked(int index)
             return;
         }
     }
-    if (!m_connection.open(m_databasePath) && !m_connection.refusal().isEmpty())
-        MessageBox::show(this, m_connection.refusal(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    if (!m_connection.open(m_databasePath))
+        MessageBox::show(this, OpenFailureText(m_connection, m_databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     AccountStore accounts(m_connection, m_records);
     {
         const QSignalBlocker blocker(m_userBox);

@@ -30,6 +30,7 @@
 #include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/OpenFailure.h"
 #include "ui/ProgressWindow.h"
 #include "ui/StatusParts.h"
 
@@ -217,7 +218,8 @@ bool MainWindow::start()
     showMainPage();
     m_studentPage->showConditionQuery();
     m_studentPage->setSelectedHeaderColumn(-1);
-    m_connection.open(m_state.databasePath);
+    if (!m_connection.open(m_state.databasePath))
+        MessageBox::show(this, OpenFailureText(m_connection, m_state.databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     EnsureStudentNumberIndex(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
@@ -288,8 +290,8 @@ void MainWindow::reopenDatabase(const QString &path)
     wait.exec();
     m_state.databasePath = path;
     showCaption();
-    if (!m_connection.open(path) && !m_connection.refusal().isEmpty())
-        MessageBox::show(this, m_connection.refusal(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    if (!m_connection.open(path))
+        MessageBox::show(this, OpenFailureText(m_connection, path), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     EnsureStudentNumberIndex(m_connection);
     showMainPage();
     m_studentPage->loadStudentList();

@@ -2,12 +2,16 @@
 
 #include "data/DatabaseConnection.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -24,7 +28,33 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
+// Renames over an existing file in one step.
+bool renameReplacing(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
 } // namespace
+
+void SyncDirectory(const QString &directory)
+{
+#ifndef Q_OS_WIN
+    // Windows has no handle for this; MOVEFILE_WRITE_THROUGH does the same for a rename there.
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory);
+#endif
+}
 
 PartialFile::PartialFile(const QString &target) : m_target(QFileInfo(target).absoluteFilePath()) {}
 
@@ -58,15 +88,45 @@ bool PartialFile::create()
     return false;
 }
 
+// Puts the file's bytes on the disk, whether they came through file() or by name.
+bool PartialFile::finishWriting()
+{
+    if (m_file.fileName().isEmpty())
+        return false;
+    if (m_file.isOpen()) {
+        if (!m_file.flush() || !syncToDisk(m_file))
+            return false;
+        m_file.close();
+        return true;
+    }
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    const bool synced = syncToDisk(m_file);
+    m_file.close();
+    return synced;
+}
+
 bool PartialFile::place()
 {
-    if (!m_file.isOpen() || !m_file.flush() || !syncToDisk(m_file))
-        return false;
-    m_file.close();
-    if (!DatabaseConnection::existingSideFiles(m_target).isEmpty())
+    if (!finishWriting() || !DatabaseConnection::existingSideFiles(m_target).isEmpty())
         return false;
     // Renaming never replaces a file that appeared meanwhile.
     m_placed = QFile::rename(m_file.fileName(), m_target);
+    if (m_placed)
+        SyncDirectory(QFileInfo(m_target).absolutePath());
+    return m_placed;
+}
+
+bool PartialFile::replace()
+{
+    if (!finishWriting())
+        return false;
+    // A replaced file's permissions carry over; a new one gets those of any new file.
+    if (QFileInfo::exists(m_target))
+        QFile::setPermissions(m_file.fileName(), QFile::permissions(m_target));
+    m_placed = renameReplacing(m_file.fileName(), m_target);
+    if (m_placed)
+        SyncDirectory(QFileInfo(m_target).absolutePath());
     return m_placed;
 }
 

@@ -2,11 +2,11 @@
 
 #include "data/Conversions.h"
 #include "data/Gbk.h"
+#include "data/PartialFile.h"
 #include "data/RunDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vanteo {
 
@@ -263,14 +263,8 @@ bool SettingsFile::write(QStringView section, QStringView key, const QString &va
     for (const Line &line : lines)
         bytes += line.content + line.terminator;
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    PartialFile file(m_path);
+    return file.create() && file.file().write(bytes) == bytes.size() && file.replace();
 }
 
 QList<int> ParseHiddenColumns(const QString &value)

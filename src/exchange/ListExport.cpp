@@ -1,11 +1,10 @@
 #include "exchange/ListExport.h"
 
+#include "data/PartialFile.h"
 #include "exchange/SheetTable.h"
 #include "exchange/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
 #include "lists/ReportListModel.h"
-
-#include <QSaveFile>
 
 namespace vanteo {
 
@@ -21,19 +20,18 @@ bool ExportList(const ReportListModel &list, const QString &path, QString *error
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return WriteXlsx(table, path, error);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // An unfinished file is removed; an earlier export stays until the new one is complete.
+    PartialFile file(path);
+    if (!file.create()) {
         if (error)
-            *error = file.errorString();
+            *error = WorkbookWriteFailedText();
         return false;
     }
-    if (!WriteXls(table, file, error)) {
-        file.cancelWriting();
+    if (!WriteXls(table, file.file(), error))
         return false;
-    }
-    if (!file.commit()) {
+    if (!file.replace()) {
         if (error)
-            *error = file.errorString();
+            *error = WorkbookWriteFailedText();
         return false;
     }
     return true;

@@ -26,4 +26,26 @@ struct SheetTable
 // Excel stores at most this many characters in one cell.
 inline constexpr int MaxCellTextLength = 32767;
 
+// The writers' words for the operator, in the program's language: whatever the library or the
+// system says in English stays out of them.
+inline QString WorkbookWriteFailedText()
+{
+    return QStringLiteral("写入文件失败，磁盘可能已满或没有写入权限。");
+}
+inline QString ExportStoppedText()
+{
+    return QStringLiteral("导出已取消。");
+}
+// listRow from 1; 0 for the column's title.
+inline QString CellTooLongText(int listRow, int column)
+{
+    const QString where = listRow == 0 ? QStringLiteral("第 %1 列的标题").arg(column)
+                                       : QStringLiteral("列表第 %1 行第 %2 列的文字").arg(listRow).arg(column);
+    return QStringLiteral("%1超过 %2 个字符，表格的一个单元格放不下。").arg(where).arg(MaxCellTextLength);
+}
+inline QString TooManyColumnsText(int most, int columns)
+{
+    return QStringLiteral("表格最多只能有 %1 列，列表有 %2 列。").arg(most).arg(columns);
+}
+
 } // namespace vanteo

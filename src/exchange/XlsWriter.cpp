@@ -260,8 +260,7 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     const int columns = int(table.titles.size());
     const int rowCount = std::max(0, table.rowCount);
     if (columns > XlsMaxColumns)
-        return failWith(error, QStringLiteral("An .xls sheet holds at most %1 columns; the list has %2.")
-                                   .arg(XlsMaxColumns).arg(columns));
+        return failWith(error, TooManyColumnsText(XlsMaxColumns, columns));
     const int sheetCount = std::max(1, (rowCount + DataRowsPerSheet - 1) / DataRowsPerSheet);
 
     // Collect the texts first: the shared string table sits in front of the sheets, and its
@@ -278,14 +277,14 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     std::vector<quint32> titleStrings(std::size_t(columns), NoText);
     for (int c = 0; c < columns; ++c) {
         if (!addText(table.titles.at(c), titleStrings[std::size_t(c)]))
-            return failWith(error, QStringLiteral("The title of column %1 is longer than an .xls cell can hold.").arg(c + 1));
+            return failWith(error, CellTooLongText(0, c + 1));
         if (titleStrings[std::size_t(c)] != NoText)
             for (quint64 &cells : sheetCells)
                 ++cells;
     }
     // Progress counts every row twice: once read from the list, once written.
     const qint64 work = 2 * qint64(rowCount);
-    const QString stopped = QStringLiteral("The export was stopped.");
+    const QString stopped = ExportStoppedText();
     std::vector<quint32> cellStrings(std::size_t(rowCount) * std::size_t(columns), NoText);
     for (int r = 0; r < rowCount; ++r) {
         if (r % RowsPerProgressReport == 0 && !ContinueWork(table.progress, r, work))
@@ -293,8 +292,7 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
         for (int c = 0; c < columns; ++c) {
             quint32 &index = cellStrings[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
             if (!addText(table.cell(r, c), index))
-                return failWith(error, QStringLiteral("Row %1, column %2 holds more than %3 characters, more than an .xls cell can hold.")
-                                           .arg(r + 1).arg(c + 1).arg(MaxCellTextLength));
+                return failWith(error, CellTooLongText(r + 1, c + 1));
             if (index != NoText)
                 ++sheetCells[std::size_t(r / DataRowsPerSheet)];
         }
@@ -331,7 +329,7 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     if (cancelled || (ok && !ContinueWork(table.progress, work, work)))
         return failWith(error, stopped);
     if (!ok)
-        return failWith(error, file.errorString());
+        return failWith(error, WorkbookWriteFailedText());
     return true;
 }
 

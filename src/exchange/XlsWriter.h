@@ -13,7 +13,7 @@ namespace vanteo {
 // title row again.
 // Returns false with a reason in *error when the table does not fit the format (more than 256
 // columns, a text over 32,767 characters) or the device refuses a write; the device may then
-// hold a partial file, which is why callers write through QSaveFile.
+// hold a partial file, which is why callers write through PartialFile.
 bool WriteXls(const SheetTable &table, QIODevice &out, QString *error = nullptr);
 
 // Rows of one .xls sheet, the title row included.

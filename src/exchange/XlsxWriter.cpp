@@ -1,12 +1,13 @@
 #include "exchange/XlsxWriter.h"
 
+#include "data/PartialFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace vanteo {
@@ -22,7 +23,20 @@ bool failWith(QString *error, const QString &message)
     return false;
 }
 
-QString describe(lxw_error code) { return QString::fromUtf8(lxw_strerror(code)); }
+// The library's error in the operator's words (its own texts are English).
+QString describe(lxw_error code)
+{
+    switch (code) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足。");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("文字超过 %1 个字符，表格的一个单元格放不下。").arg(MaxCellTextLength);
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("超出了表格的行数或列数。");
+    default:
+        return WorkbookWriteFailedText();
+    }
+}
 
 struct WorkbookCloser
 {
@@ -45,7 +59,7 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
             const lxw_error code = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
                                                           text.toUtf8().constData(), nullptr);
             if (code != LXW_NO_ERROR)
-                *where = QStringLiteral("row %1, column %2").arg(row + 1).arg(column + 1);
+                *where = QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1);
             return code;
         };
         // In constant-memory mode cells must come row by row, left to right.
@@ -72,55 +86,40 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
 bool WriteXlsx(const SheetTable &table, const QString &path, QString *error)
 {
     if (table.titles.size() > XlsxMaxColumns)
-        return failWith(error, QStringLiteral("An .xlsx sheet holds at most %1 columns.").arg(XlsxMaxColumns));
+        return failWith(error, TooManyColumnsText(XlsxMaxColumns, int(table.titles.size())));
 
-    // The library writes to a file name, so it gets a fresh name beside the target (same file
-    // system, so the final rename is atomic).
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return failWith(error, QStringLiteral("Cannot create a file in %1: %2")
-                                   .arg(target.absolutePath(), temporary.errorString()));
-    temporary.close();
-    const QString temporaryPath = temporary.fileName();
+    // The library writes to a file name: the file beside the target, placed when complete.
+    PartialFile file(path);
+    if (!file.create())
+        return failWith(error, QStringLiteral("无法在文件夹「%1」中创建文件，文件夹可能不存在或没有写入权限。")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    file.file().close();
+    const QString temporaryPath = file.path();
 
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written: flat memory for any size
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
         workbook_new_opt(QFile::encodeName(temporaryPath).constData(), &options));
     if (!workbook)
-        return failWith(error, QStringLiteral("Cannot start the workbook."));
+        return failWith(error, WorkbookWriteFailedText());
 
     QString where;
-    const QString stopped = QStringLiteral("The export was stopped.");
+    const QString stopped = ExportStoppedText();
     bool stoppedByOperator = false;
     if (const lxw_error code = fillSheets(workbook.get(), table, &where, &stoppedByOperator))
-        return failWith(error, QStringLiteral("Cannot write %1: %2").arg(where, describe(code)));
+        return failWith(error, QStringLiteral("%1写入失败：%2").arg(where, describe(code)));
     if (stoppedByOperator)
         return failWith(error, stopped);
     // workbook_close() frees the workbook whatever it returns.
     if (const lxw_error code = workbook_close(workbook.release()))
-        return failWith(error, QStringLiteral("Cannot write the workbook: %1").arg(describe(code)));
+        return failWith(error, describe(code));
     const qint64 rows = std::max(0, table.rowCount);
     if (!ContinueWork(table.progress, rows, rows))
         return failWith(error, stopped);
 
-    // The temporary file was made private (0600); give the result the permissions a replaced
-    // file had, or those of a newly created file.
-    const QFileDevice::Permissions permissions = target.exists()
-        ? QFile::permissions(path)
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(temporaryPath, permissions);
-
-    std::error_code renameError;
-    std::filesystem::rename(QFile::encodeName(temporaryPath).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), renameError);
-    if (renameError)
-        return failWith(error, QStringLiteral("Cannot replace %1: %2")
-                                   .arg(path, QString::fromStdString(renameError.message())));
-    temporary.setAutoRemove(false);  // it is the target now
+    if (!file.replace())
+        return failWith(error, QStringLiteral("无法替换文件「%1」，它可能正被其他程序使用或没有写入权限。")
+                                   .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -2,12 +2,10 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/Gbk.h"
+#include "data/PartialFile.h"
 
-#include <QAtomicInteger>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,14 +13,6 @@
 
 #include <cfloat>
 #include <cmath>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace vanteo {
 
@@ -40,19 +30,6 @@ const QString NumberTypeName = QStringLiteral("数值");
 constexpr int LayoutVersion = 1;
 constexpr int MaxNameBytes = 16;
 constexpr int MaxTextWidth = 1024;
-
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
-QString nextConnectionName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("vanteo-record-file-%1").arg(counter.fetchAndAddRelaxed(1));
-}
 
 // SQLite folds ASCII letters (only those) when it compares column names.
 QString sqliteNameKey(const QString &name)
@@ -132,7 +109,7 @@ void dropConnection(const QString &connectionName)
 
 QString columnDefinition(const RecordFile::Field &field)
 {
-    const QString column = quoted(field.name);
+    const QString column = DatabaseConnection::quoteName(field.name);
     if (field.type == RecordFile::FieldType::Text) {
         // length() counts characters, never more than the GBK bytes: a guard only. The real cut
         // is done before writing, and opening checks the width in GBK bytes.
@@ -162,21 +139,21 @@ bool buildEmptyFile(const QString &connectionName, const QString &absolutePath, 
     if (!execAll(db, {QStringLiteral("PRAGMA journal_mode=DELETE")}) || !db.transaction())
         return false;
 
-    QStringList columns{QStringLiteral("%1 INTEGER PRIMARY KEY").arg(quoted(OrderColumn))};
+    QStringList columns{QStringLiteral("%1 INTEGER PRIMARY KEY").arg(DatabaseConnection::quoteName(OrderColumn))};
     for (const RecordFile::Field &field : fields)
         columns.append(columnDefinition(field));
     bool ok = execAll(db, {
         QStringLiteral("CREATE TABLE %1 (\"序号\" INTEGER PRIMARY KEY, \"名称\" TEXT NOT NULL, "
                        "\"类型\" TEXT NOT NULL, \"宽度\" INTEGER NOT NULL)")
-            .arg(quoted(FieldTable)),
-        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(RecordTable), columns.join(QStringLiteral(", "))),
+            .arg(DatabaseConnection::quoteName(FieldTable)),
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(DatabaseConnection::quoteName(RecordTable), columns.join(QStringLiteral(", "))),
         QStringLiteral("PRAGMA user_version=%1").arg(LayoutVersion),
     });
     for (qsizetype i = 0; ok && i < fields.size(); ++i) {
         const RecordFile::Field &field = fields.at(i);
         const bool text = field.type == RecordFile::FieldType::Text;
         QSqlQuery insert(db);
-        ok = insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(quoted(FieldTable)));
+        ok = insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(DatabaseConnection::quoteName(FieldTable)));
         insert.addBindValue(int(i + 1));
         insert.addBindValue(field.name);
         insert.addBindValue(text ? TextTypeName : NumberTypeName);
@@ -187,27 +164,6 @@ bool buildEmptyFile(const QString &connectionName, const QString &absolutePath, 
         return db.commit();
     db.rollback();
     return false;
-}
-
-// Puts the finished file in place of the target in one step: readers see the old file or the
-// new one, never neither.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-    // The rename itself must survive a power cut too.
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-#endif
 }
 
 void removeJournals(const QString &databasePath)
@@ -266,7 +222,7 @@ bool readValue(const RecordFile::Field &field, const QVariant &stored, QVariant 
 
 struct RecordFile::Private
 {
-    QString connectionName = nextConnectionName();
+    QString connectionName = DatabaseConnection::newConnectionName();
     bool open = false;
     QList<Field> fields;
     // The current record as its number and its key; number 0 when there is none.
@@ -361,7 +317,7 @@ bool RecordFile::Private::readFieldList()
 
     QSqlQuery list(db());
     list.setForwardOnly(true);
-    if (!list.exec(QStringLiteral("SELECT \"序号\", \"名称\", \"类型\", \"宽度\" FROM %1 ORDER BY \"序号\"").arg(quoted(FieldTable))))
+    if (!list.exec(QStringLiteral("SELECT \"序号\", \"名称\", \"类型\", \"宽度\" FROM %1 ORDER BY \"序号\"").arg(DatabaseConnection::quoteName(FieldTable))))
         return false;
     QList<Field> read;
     while (list.next()) {
@@ -389,7 +345,7 @@ bool RecordFile::Private::readFieldList()
 bool RecordFile::Private::recordTableMatches()
 {
     QSqlQuery info(db());
-    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(RecordTable))))
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(DatabaseConnection::quoteName(RecordTable))))
         return false;
     // Columns: cid, name, type, notnull, dflt_value, pk.
     int column = 0;
@@ -415,7 +371,7 @@ bool RecordFile::Private::recordTableMatches()
     // and a walk from key to greater key ends. Declared otherwise (DESC, WITHOUT ROWID) SQLite
     // keeps the key in an index of its own.
     QSqlQuery indexes(db());
-    return indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(RecordTable))) && !indexes.next();
+    return indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(DatabaseConnection::quoteName(RecordTable))) && !indexes.next();
 }
 
 // SQLite tells the plainly good records apart, so that opening a long file stays quick: numbers
@@ -427,7 +383,7 @@ QString RecordFile::Private::suspectRecordFilter() const
 {
     QStringList good;
     for (const Field &field : fields) {
-        const QString column = quoted(field.name);
+        const QString column = DatabaseConnection::quoteName(field.name);
         if (field.type == FieldType::Number) {
             good.append(QStringLiteral("(typeof(%1) IN ('real', 'integer') AND abs(%1) <= 3.4028234663852886e38)").arg(column));
         } else {
@@ -444,12 +400,12 @@ bool RecordFile::Private::readRecords(const QString &filter, QList<QVariantList>
 {
     QStringList columns;
     for (const Field &field : fields)
-        columns.append(quoted(field.name));
+        columns.append(DatabaseConnection::quoteName(field.name));
     QSqlQuery query(db());
     query.setForwardOnly(true);
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter;
     if (!query.exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                        .arg(columns.join(QStringLiteral(", ")), quoted(RecordTable), where, quoted(OrderColumn))))
+                        .arg(columns.join(QStringLiteral(", ")), DatabaseConnection::quoteName(RecordTable), where, DatabaseConnection::quoteName(OrderColumn))))
         return false;
     while (query.next()) {
         QVariantList values;
@@ -472,7 +428,7 @@ int RecordFile::Private::count() const
     if (!open)
         return 0;
     QSqlQuery query(db());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(RecordTable))) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(DatabaseConnection::quoteName(RecordTable))) || !query.next())
         return 0;
     return query.value(0).toInt();
 }
@@ -488,39 +444,20 @@ bool RecordFile::create(const QString &path, const QList<Field> &fields)
 {
     if (!validFieldList(fields))
         return false;
-    const QFileInfo target(path);
-    const QString targetPath = target.absoluteFilePath();
-    const QDir dir = target.absoluteDir();
-    if (!dir.exists())
+    const QString targetPath = QFileInfo(path).absoluteFilePath();
+    // The old file stays whole until the new one is complete. SQLite takes the empty file as an
+    // empty database.
+    PartialFile file(targetPath);
+    if (!file.create())
         return false;
-
-    // Built beside the target under a name of its own, so the rename cannot cross file systems
-    // and the old file stays whole until the new one is complete.
-    QString tempPath;
-    for (int attempt = 0; attempt < 8 && tempPath.isEmpty(); ++attempt) {
-        const QString candidate = dir.filePath(QStringLiteral(".%1.%2.tmp")
-                                                   .arg(target.fileName())
-                                                   .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        QFile reserve(candidate);
-        // SQLite takes an empty file as an empty database.
-        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            tempPath = candidate;
-    }
-    if (tempPath.isEmpty())
-        return false;
-
-    const QString connectionName = nextConnectionName();
-    const bool built = buildEmptyFile(connectionName, tempPath, fields);
+    file.file().close();
+    const QString connectionName = DatabaseConnection::newConnectionName();
+    const bool built = buildEmptyFile(connectionName, file.path(), fields);
     dropConnection(connectionName);
 
     // A journal left by a crash belongs to the old file; SQLite would play it back into the new
     // one.
-    const bool replaced = built && (removeJournals(targetPath), replaceFile(tempPath, targetPath));
-    if (!replaced) {
-        QFile::remove(tempPath);
-        removeJournals(tempPath);
-    }
-    return replaced;
+    return built && (removeJournals(targetPath), file.replace());
 }
 
 bool RecordFile::open(const QString &path)
@@ -580,7 +517,7 @@ void RecordFile::goTo(int number)
     if (!d->open || number < 1)
         return;
     QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1 OFFSET ?").arg(quoted(OrderColumn), quoted(RecordTable)));
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1 OFFSET ?").arg(DatabaseConnection::quoteName(OrderColumn), DatabaseConnection::quoteName(RecordTable)));
     query.addBindValue(number - 1);
     if (query.exec() && query.next())
         d->setCurrent(number, query.value(0).toLongLong());
@@ -591,7 +528,7 @@ void RecordFile::next()
     if (!d->open || d->currentNumber == 0)
         return;
     QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(quoted(OrderColumn), quoted(RecordTable)));
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(DatabaseConnection::quoteName(OrderColumn), DatabaseConnection::quoteName(RecordTable)));
     query.addBindValue(d->currentKey);
     if (query.exec() && query.next())
         d->setCurrent(d->currentNumber + 1, query.value(0).toLongLong());
@@ -606,7 +543,7 @@ QString RecordFile::text(const QString &field) const
         return QString();
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                      .arg(quoted(d->fields.at(index).name), quoted(RecordTable), quoted(OrderColumn)));
+                      .arg(DatabaseConnection::quoteName(d->fields.at(index).name), DatabaseConnection::quoteName(RecordTable), DatabaseConnection::quoteName(OrderColumn)));
     query.addBindValue(d->currentKey);
     if (query.exec() && query.next())
         return query.value(0).toString();
@@ -620,7 +557,7 @@ float RecordFile::number(const QString &field) const
         return 0;
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                      .arg(quoted(d->fields.at(index).name), quoted(RecordTable), quoted(OrderColumn)));
+                      .arg(DatabaseConnection::quoteName(d->fields.at(index).name), DatabaseConnection::quoteName(RecordTable), DatabaseConnection::quoteName(OrderColumn)));
     query.addBindValue(d->currentKey);
     if (query.exec() && query.next())
         return float(query.value(0).toDouble());
@@ -644,7 +581,7 @@ bool RecordFile::write(const QString &field, const QVariant &value)
     const Field &target = d->fields.at(index);
     QSqlQuery query(d->db());
     if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
-                           .arg(quoted(RecordTable), quoted(target.name), d->placeholder(target), quoted(OrderColumn))))
+                           .arg(DatabaseConnection::quoteName(RecordTable), DatabaseConnection::quoteName(target.name), d->placeholder(target), DatabaseConnection::quoteName(OrderColumn))))
         return false;
     query.addBindValue(stored);
     query.addBindValue(d->currentKey);
@@ -659,12 +596,12 @@ bool RecordFile::appendRecord(const QVariantList &values)
     QStringList columns;
     QStringList placeholders;
     for (const Field &field : d->fields) {
-        columns.append(quoted(field.name));
+        columns.append(DatabaseConnection::quoteName(field.name));
         placeholders.append(d->placeholder(field));
     }
     QSqlQuery query(d->db());
     if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(quoted(RecordTable), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))))
+                           .arg(DatabaseConnection::quoteName(RecordTable), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))))
         return false;
     for (const QVariant &value : stored)
         query.addBindValue(value);
@@ -690,10 +627,10 @@ bool RecordFile::writeRecord(const QVariantList &values)
         return false;
     QStringList assignments;
     for (const Field &field : d->fields)
-        assignments.append(quoted(field.name) + QStringLiteral(" = ") + d->placeholder(field));
+        assignments.append(DatabaseConnection::quoteName(field.name) + QStringLiteral(" = ") + d->placeholder(field));
     QSqlQuery query(d->db());
     if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                           .arg(quoted(RecordTable), assignments.join(QStringLiteral(", ")), quoted(OrderColumn))))
+                           .arg(DatabaseConnection::quoteName(RecordTable), assignments.join(QStringLiteral(", ")), DatabaseConnection::quoteName(OrderColumn))))
         return false;
     for (const QVariant &value : stored)
         query.addBindValue(value);
@@ -707,7 +644,7 @@ bool RecordFile::deleteCurrent()
         return false;
     {
         QSqlQuery remove(d->db());
-        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(RecordTable), quoted(OrderColumn)));
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseConnection::quoteName(RecordTable), DatabaseConnection::quoteName(OrderColumn)));
         remove.addBindValue(d->currentKey);
         if (!remove.exec() || remove.numRowsAffected() != 1)
             return false;
@@ -717,7 +654,7 @@ bool RecordFile::deleteCurrent()
     const qint64 removedKey = d->currentKey;
     d->clearCurrent();
     QSqlQuery following(d->db());
-    following.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(quoted(OrderColumn), quoted(RecordTable)));
+    following.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(DatabaseConnection::quoteName(OrderColumn), DatabaseConnection::quoteName(RecordTable)));
     following.addBindValue(removedKey);
     if (following.exec() && following.next())
         d->setCurrent(number, following.value(0).toLongLong());
@@ -729,7 +666,7 @@ bool RecordFile::clear()
     if (!d->open)
         return false;
     QSqlQuery query(d->db());
-    if (!query.exec(QStringLiteral("DELETE FROM %1").arg(quoted(RecordTable))))
+    if (!query.exec(QStringLiteral("DELETE FROM %1").arg(DatabaseConnection::quoteName(RecordTable))))
         return false;
     d->clearCurrent();
     return true;

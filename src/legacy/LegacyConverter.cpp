@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
+#include "data/PartialFile.h"
 #include "data/TraineeColumns.h"
 #include "legacy/JetFile.h"
 #include "legacy/JetReader.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,42 +79,6 @@ QString nativeName(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).fileName());
 }
 
-// Removes the file being built, with any journal SQLite left beside it, unless the file was
-// handed on.
-class PartialFile
-{
-public:
-    PartialFile() = default;
-    PartialFile(const PartialFile &) = delete;
-    PartialFile &operator=(const PartialFile &) = delete;
-    ~PartialFile() { discard(); }
-
-    void set(const QString &path) { m_path = path; }
-    const QString &path() const { return m_path; }
-    void release() { m_path.clear(); }
-    void discard()
-    {
-        if (m_path.isEmpty())
-            return;
-        QFile::remove(m_path);
-        for (const QString &side : DatabaseConnection::existingSideFiles(m_path))
-            QFile::remove(side);
-        m_path.clear();
-    }
-
-private:
-    QString m_path;
-};
-
-void syncDirectory(const QString &directory)
-{
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool sameValue(const QVariant &stored, const QVariant &read)
 {
     if (!stored.isValid())
@@ -141,9 +106,8 @@ public:
         return writeRegister(target, error);
     }
 
-    // The finished file, or empty; it is removed when the converter ends unless taken.
-    QString builtPath() const { return m_file.path(); }
-    void takeBuiltFile() { m_file.release(); }
+    // The finished file beside its target; it is removed when the converter ends unless placed.
+    PartialFile &builtFile() { return *m_file; }
 
     void fillReport(LegacyConversion *report) const
     {
@@ -193,19 +157,14 @@ private:
 
     bool createFile(const QString &target, QString *error)
     {
-        const QFileInfo info(target);
-        // Never ends in "mdb", so the half-made file is never offered as a register.
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const QString candidate = info.dir().filePath(QStringLiteral(".%1.%2.converting")
-                                                              .arg(info.fileName())
-                                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-            if (WriteDatabaseTemplate(candidate)) {
-                m_file.set(candidate);
-                return true;
-            }
+        m_file = std::make_unique<PartialFile>(target);
+        const QByteArray empty = DatabaseTemplateBytes();
+        if (m_file->create() && m_file->file().write(empty) == empty.size() && m_file->file().flush()) {
+            m_file->file().close();
+            return true;
         }
         return fail(error, QStringLiteral("无法在「%1」中写入新文件（没有写入权限，或磁盘已满）。")
-                               .arg(QDir::toNativeSeparators(info.absolutePath())));
+                               .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
     }
 
     bool writeRegister(const QString &target, QString *error)
@@ -213,7 +172,7 @@ private:
         if (!createFile(target, error))
             return false;
         DatabaseConnection connection;
-        if (!connection.open(m_file.path()))
+        if (!connection.open(m_file->path()))
             return fail(error, QStringLiteral("新文件写好后打不开（磁盘可能有问题）。"));
         QString failure;
         const bool written = connection.beginTransaction() && fillTables(connection, &failure) && connection.commit();
@@ -300,7 +259,7 @@ private:
     }
 
     QList<JetTable> m_tables;
-    PartialFile m_file;
+    std::unique_ptr<PartialFile> m_file;
 };
 
 bool guarded(QString *error, const std::function<bool()> &work)
@@ -345,8 +304,8 @@ bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QS
         Converter converter;
         if (!converter.build(jetPath, targetPath, error, options))
             return false;
-        // rename refuses to replace a file that appeared meanwhile.
-        if (!QFile::rename(converter.builtPath(), targetPath)) {
+        // Never replaces a file that appeared meanwhile.
+        if (!converter.builtFile().place()) {
             if (error) {
                 *error = QFileInfo::exists(targetPath)
                              ? QStringLiteral("「%1」已经存在，不会覆盖它。").arg(QDir::toNativeSeparators(targetPath))
@@ -354,8 +313,6 @@ bool ConvertLegacyRegister(const QString &jetPath, const QString &targetPath, QS
             }
             return false;
         }
-        converter.takeBuiltFile();
-        syncDirectory(QFileInfo(targetPath).absolutePath());
         converter.fillReport(report);
         return true;
     });
@@ -393,14 +350,12 @@ bool ConvertInPlace(const QString &path, QString *error, LegacyConversion *repor
             return false;
         }
         // One step replaces the name's file: the old file or the new one, never neither.
-        if (::rename(QFile::encodeName(converter.builtPath()).constData(), original.constData()) != 0) {
+        if (!converter.builtFile().replace()) {
             QFile::remove(backup);
             if (error)
                 *error = QStringLiteral("无法用新文件替换「%1」。").arg(nativeName(path));
             return false;
         }
-        converter.takeBuiltFile();
-        syncDirectory(QFileInfo(path).absolutePath());
         converter.fillReport(report);
         if (report)
             report->backupPath = backup;

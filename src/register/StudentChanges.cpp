@@ -92,10 +92,9 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
                          MessageBox::Icon::Information);
         return false;
     }
-    m_connection.beginTransaction();
     qint64 recordId = 0;
-    if (!m_connection.execute(InsertStudentStatement(), bound(texts)) || (recordId = lastAddedRecord()) <= 0
-        || !m_connection.commit()) {
+    if (!m_connection.beginTransaction() || !m_connection.execute(InsertStudentStatement(), bound(texts))
+        || (recordId = lastAddedRecord()) <= 0 || !m_connection.commit()) {
         m_connection.rollback();
         failed(parent);
         return false;
@@ -112,8 +111,8 @@ bool StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 re
         return false;
     QVariantList values = bound(texts.mid(1));
     values.append(recordId);
-    m_connection.beginTransaction();
-    if (!m_connection.execute(UpdateStudentStatement(), values) || !m_connection.commit()) {
+    if (!m_connection.beginTransaction() || !m_connection.execute(UpdateStudentStatement(), values)
+        || !m_connection.commit()) {
         m_connection.rollback();
         failed(parent);
         return false;

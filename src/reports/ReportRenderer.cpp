@@ -1,14 +1,16 @@
 #include "reports/ReportRenderer.h"
 
+#include "data/PartialFile.h"
 #include "reports/ReportRequest.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -321,28 +323,29 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkPr
 
 bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error, const WorkProgress &progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // An unfinished file is removed; an earlier one stays until the new one is complete.
+    PartialFile file(path);
+    if (!file.create()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("无法创建文件「%1」，文件夹可能不存在或没有写入权限。").arg(shownPath);
         return false;
     }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.file());
         writer.setCreator(QStringLiteral("Vanteo"));
         writer.setResolution(600);
         writer.setPageSize(QPageSize(QPageSize::A4));
         ApplyPageSettings(grid, writer);
         if (RenderReport(grid, writer, progress) == 0) {
-            file.cancelWriting();
             if (error)
-                *error = QStringLiteral("PDF");
+                *error = QStringLiteral("报表的页面没能画进PDF文件。");
             return false;
         }
     }
-    if (!file.commit()) {
+    if (!file.replace()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("写入文件「%1」失败，磁盘可能已满或没有写入权限。").arg(shownPath);
         return false;
     }
     return true;

@@ -433,18 +433,20 @@ private Q_SLOTS:
         Login login;
         QVERIFY(login.window.prepare());
         login.loginButton->click();
-        login.pick(QStringLiteral("broken.mdb")); // no accounts can be read
+        login.pick(QStringLiteral("broken.mdb")); // will not open: told why, and no accounts can be read
         login.loginButton->click();
         login.pick(QStringLiteral("a.mdb"));
         login.password->clear();
         login.loginButton->click();
+        const QString unreadable = QStringLiteral("无法打开数据库文件「broken.mdb」，文件可能已损坏、已被移走，或没有读写权限。");
         QStringList texts;
         for (const auto &shown : script.shown()) {
             texts.append(shown.text);
-            QCOMPARE(shown.title, QStringLiteral("操作提示"));
-            QCOMPARE(shown.icon, MessageBox::Icon::None);
+            const bool openFailure = shown.text == unreadable;
+            QCOMPARE(shown.title, openFailure ? QStringLiteral("操作提示!") : QStringLiteral("操作提示"));
+            QCOMPARE(shown.icon, openFailure ? MessageBox::Icon::Warning : MessageBox::Icon::None);
         }
-        QCOMPARE(texts, (QStringList{QStringLiteral("年级段数据不能为空.."), QStringLiteral("用户名不能为空."),
+        QCOMPARE(texts, (QStringList{QStringLiteral("年级段数据不能为空.."), unreadable, QStringLiteral("用户名不能为空."),
                                      QStringLiteral("密码不能为空.")}));
         QCOMPARE(login.window.result(), int(QDialog::Rejected));
     }

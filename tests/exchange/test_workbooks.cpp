@@ -285,6 +285,8 @@ private slots:
     void xlsRefusesWhatTheFormatCannotHold();
     void xlsxReplacesAnEarlierExport();
     void failedXlsxKeepsTheExistingFile();
+    void failuresAreToldInChinese_data();
+    void failuresAreToldInChinese();
 
 private:
     void addListCases();
@@ -503,7 +505,7 @@ void TestWorkbooks::xlsReportsFailedWrites()
     FullDisk disk(limit);
     QString error;
     QVERIFY(!WriteXls(table, disk, &error));
-    QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+    QCOMPARE(error, WorkbookWriteFailedText());
 
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
@@ -581,6 +583,55 @@ void TestWorkbooks::failedXlsxKeepsTheExistingFile()
     // A directory that does not exist cannot take the temporary file.
     QVERIFY(!WriteXlsx(table, path(QStringLiteral("missing/out.xlsx")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// The operator reads every failure in Chinese: no English of the library or of the system
+// inside it (a folder named in it aside).
+void TestWorkbooks::failuresAreToldInChinese_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("failure");
+    for (const char *format : {"xls", "xlsx"}) {
+        for (const char *failure : {"too many columns", "text too long", "title too long"})
+            QTest::addRow("%s: %s", format, failure) << QString::fromLatin1(format) << QString::fromLatin1(failure);
+    }
+    QTest::newRow("xls: disk full") << QStringLiteral("xls") << QStringLiteral("disk full");
+    QTest::newRow("xlsx: missing folder") << QStringLiteral("xlsx") << QStringLiteral("missing folder");
+}
+
+void TestWorkbooks::failuresAreToldInChinese()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, failure);
+    const bool xlsx = format == QLatin1String("xlsx");
+    const QString tooLong(MaxCellTextLength + 1, QLatin1Char('z'));
+    SheetTable table = generatedTable(20, 2);
+    if (failure == QLatin1String("too many columns")) {
+        table = generatedTable(2, (xlsx ? XlsxMaxColumns : XlsMaxColumns) + 1);
+    } else if (failure == QLatin1String("text too long")) {
+        table.cell = [tooLong](int r, int c) { return r == 7 && c == 1 ? tooLong : QStringLiteral("ok"); };
+    } else if (failure == QLatin1String("title too long")) {
+        table.titles[1] = tooLong;
+    }
+    const QString folder = failure == QLatin1String("missing folder") ? path(QStringLiteral("missing")) : m_dir->path();
+    const QString file = QDir(folder).filePath(QStringLiteral("list.") + format);
+
+    QString error;
+    if (xlsx) {
+        QVERIFY(!WriteXlsx(table, file, &error));
+    } else if (failure == QLatin1String("disk full")) {
+        FullDisk disk(1000);
+        QVERIFY(!WriteXls(table, disk, &error));
+    } else {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!WriteXls(table, out, &error));
+    }
+    QVERIFY(!QFile::exists(file));
+    QVERIFY2(error.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))), qPrintable(error));
+    QString words = error;
+    words.remove(QDir::toNativeSeparators(folder));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbooks)

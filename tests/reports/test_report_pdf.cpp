@@ -68,6 +68,7 @@ private slots:
     void paginates();
     void writesEveryRowOnceWithHeadersOnEveryPage();
     void refusesUnwritablePath();
+    void failedPdfSaysWhatFailedInChinese();
     void titleIsPaintedInItsColour_data();
     void titleIsPaintedInItsColour();
     void pdfProgressReachesItsEndAndStopWritesNothing();
@@ -226,6 +227,17 @@ void TestReportPdf::refusesUnwritablePath()
     QString error;
     QVERIFY(!WriteReportPdf(ReportTemplate(), dir.filePath(QStringLiteral("missing/report.pdf")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReportPdf::failedPdfSaysWhatFailedInChinese()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/report.pdf"));
+    QString error;
+    QVERIFY(!WriteReportPdf(ReportTemplate(), path, &error));
+    const QString shown = QDir::toNativeSeparators(path);
+    QVERIFY2(error.contains(QStringLiteral("无法创建文件")) && error.contains(shown), qPrintable(error));
+    QVERIFY2(!QString(error).remove(shown).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(error));
 }
 
 // Progress counts pages up to the last; a stop leaves an earlier file as it was and nothing beside it.
