@@ -6,9 +6,9 @@ namespace vanteo {
 
 class StatusParts;
 
-// The four running totals of the ledger, in single precision, and their places on the status
-// bar: other income (part 9), total income (11), total expense (13) and balance (15). Total
-// income counts the trainee fees shown in parts 5 and 7.
+// The four running totals of the ledger, in single precision, each shown in its status-bar part
+// (StatusParts::OtherIncome, TotalIncome, TotalExpense and Balance). Total income counts the
+// trainee fees shown in StatusParts::TrainingFeeTotal and MiscFeeTotal.
 class LedgerTotals
 {
 public:

@@ -3,6 +3,7 @@
 #include "ledger/LedgerFiles.h"
 #include "ledger/RecordFile.h"
 #include "lists/ReportListView.h"
+#include "register/StudentList.h"
 #include "support/CalendarDriver.h"
 #include "support/MainWindowSession.h"
 #include "support/OutsideAccess.h"
@@ -73,7 +74,7 @@ QStringList statusTotals(test::MainWindowSession &s)
 QStringList traineeWithFees(const QString &number, int fees)
 {
     QStringList trainee = test::TraineeFields(number, QStringLiteral("甲"));
-    trainee[10] = QString::number(fees);
+    trainee[FeeColumn] = QString::number(fees);
     return trainee;
 }
 

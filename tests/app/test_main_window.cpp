@@ -5,6 +5,7 @@
 #include "data/DatabaseTemplate.h"
 #include "data/SettingsFile.h"
 #include "lists/ReportListView.h"
+#include "register/StudentList.h"
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -58,8 +59,8 @@ bool startLoggedIn(MainWindow &window)
 QStringList feeRow(const QString &number, const QString &fee, const QString &misc)
 {
     QStringList fields = test::TraineeFields(number, QStringLiteral("学员") + number);
-    fields[10] = fee;
-    fields[25] = misc;
+    fields[FeeColumn] = fee;
+    fields[MiscFeeColumn] = misc;
     return fields;
 }
 

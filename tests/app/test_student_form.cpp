@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
+#include "register/StudentList.h"
 #include "register/StudentListPage.h"
 #include "support/CalendarDriver.h"
 #include "support/MainWindowSession.h"
@@ -29,8 +30,8 @@ namespace {
 QStringList trainee(const QString &number, const QString &name, const QString &fee = {}, const QString &misc = {})
 {
     QStringList fields = test::TraineeFields(number, name);
-    fields[10] = fee;
-    fields[25] = misc;
+    fields[FeeColumn] = fee;
+    fields[MiscFeeColumn] = misc;
     return fields;
 }
 

@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "data/SettingsFile.h"
 #include "lists/ReportListView.h"
+#include "register/StudentList.h"
 #include "register/StudentListPage.h"
 #include "register/StudentQuery.h"
 #include "support/MainWindowSession.h"
@@ -31,7 +32,7 @@ QStringList trainee(const QString &number, const QString &name, const QString &c
     QStringList fields = test::TraineeFields(number, name);
     fields[3] = carClass;
     fields[8] = enrolled;
-    fields[10] = fee;
+    fields[FeeColumn] = fee;
     return fields;
 }
 

@@ -1,6 +1,7 @@
 // "&H.导出Excel" on the real main window, the workbooks read back by libfreexl.
 #include "XlsReader.h"
 #include "app/MainWindow.h"
+#include "register/StudentList.h"
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -27,7 +28,7 @@ struct Session
     Session()
     {
         QStringList remark = test::TraineeFields(QStringLiteral("7"), QStringLiteral("O'Neil"));
-        remark[10] = QStringLiteral("1,500");
+        remark[FeeColumn] = QStringLiteral("1,500");
         remark[28] = QStringLiteral("他说\"好\", 'ok'");
         test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), remark});
         test::ScheduleLogin();

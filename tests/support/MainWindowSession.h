@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTest>
 
 namespace vanteo::test {
 
@@ -31,7 +32,17 @@ struct MainWindowSession
 
     template <typename T>
     T *child(const QString &name) { return window.findChild<T *>(name); }
-    void trigger(const QString &action) { child<QAction>(action)->trigger(); }
+    // Fails the test with the action's name when the window has none of that name (a misspelled
+    // caption), instead of crashing it.
+    void trigger(const QString &action)
+    {
+        QAction *found = child<QAction>(action);
+        if (!found) {
+            QTest::qFail(qPrintable(QStringLiteral("the window has no action named \"%1\"").arg(action)), __FILE__, __LINE__);
+            return;
+        }
+        found->trigger();
+    }
     QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QString lastMessage() const { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
 };
