@@ -1,6 +1,8 @@
 #include "accounts/AccountSettingsWindow.h"
 
+#include "BuildSettings.h"
 #include "accounts/AccountStore.h"
+#include "accounts/LoginCheck.h"
 #include "accounts/PasswordDigest.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
@@ -8,6 +10,7 @@
 #include "ui/Named.h"
 #include "ui/OpenFailure.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,7 +45,7 @@ bool passwordStorable(QWidget *parent, const QString &password, const QString &t
 
 AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const LoggedInAccount &loggedIn,
                                              QWidget *owner)
-    : QDialog(owner), m_loggedInId(loggedIn.idIn(databasePath))
+    : QDialog(owner), m_loggedInId(loggedIn.idIn(databasePath)), m_role(loggedIn.role)
 {
     setObjectName(QStringLiteral("用户登录设置窗口"));
     setWindowTitle(QStringLiteral("用户登录设置窗口"));
@@ -57,6 +60,15 @@ AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const 
     m_passwordBox = new QLineEdit;
     m_passwordBox->setObjectName(QStringLiteral("编辑框44"));
     m_passwordBox->setEchoMode(QLineEdit::Password);
+    m_oldPasswordBox = new QLineEdit;
+    m_oldPasswordBox->setObjectName(QStringLiteral("编辑框原密码"));
+    m_oldPasswordBox->setEchoMode(QLineEdit::Password);
+    m_oldPasswordBox->setToolTip(QStringLiteral("修改自己的密码时,请输入原来的密码."));
+    m_administratorBox = new QCheckBox(QStringLiteral("管理员"));
+    m_administratorBox->setObjectName(QStringLiteral("选择框管理员"));
+    m_administratorBox->setToolTip(QStringLiteral("管理员可以管理用户和数据库;不选则为操作员,只能修改自己的密码."));
+    m_defaultPasswordNote = named<QLabel>(QStringLiteral("标签默认密码"), QStringLiteral("admin 仍在使用默认密码,请尽快修改."));
+    m_defaultPasswordButton = NamedButton(QStringLiteral("按钮修改默认密码"), QStringLiteral("现在修改"));
     QPushButton *add = NamedButton(QStringLiteral("按钮添加"), QStringLiteral("添加"));
     QPushButton *change = NamedButton(QStringLiteral("按钮修改"), QStringLiteral("改密码"));
     QPushButton *remove = NamedButton(QStringLiteral("按钮删除"), QStringLiteral("删除"));
@@ -67,24 +79,44 @@ AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const 
     fields->addWidget(m_userNameBox, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("密  码：")), 1, 0);
     fields->addWidget(m_passwordBox, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("原密码：")), 2, 0);
+    fields->addWidget(m_oldPasswordBox, 2, 1);
+    fields->addWidget(m_administratorBox, 3, 1);
+    auto *note = new QHBoxLayout;
+    note->addWidget(m_defaultPasswordNote, 1);
+    note->addWidget(m_defaultPasswordButton);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(change);
     buttons->addWidget(remove);
     auto *inner = new QVBoxLayout(frame);
+    inner->addLayout(note);
     inner->addWidget(m_list, 1);
     inner->addLayout(fields);
     inner->addLayout(buttons);
     (new QVBoxLayout(this))->addWidget(frame);
-    resize(380, 360);
+    resize(380, 420);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AccountSettingsWindow::rowPicked);
     connect(add, &QPushButton::clicked, this, &AccountSettingsWindow::addAccount);
     connect(change, &QPushButton::clicked, this, &AccountSettingsWindow::changePassword);
     connect(remove, &QPushButton::clicked, this, &AccountSettingsWindow::deleteAccount);
+    connect(m_defaultPasswordButton, &QPushButton::clicked, this, &AccountSettingsWindow::offerDefaultPasswordChange);
+
+    // An operator changes only their own password: the rest is shown, but cannot be used.
+    for (QWidget *adminControl : std::initializer_list<QWidget *>{add, remove, m_administratorBox}) {
+        adminControl->setEnabled(isAdministrator());
+        if (!isAdministrator())
+            adminControl->setToolTip(AdministratorOnlyText());
+    }
 
     if (!m_connection.open(databasePath))
         MessageBox::show(this, OpenFailureText(m_connection, databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    AccountStore accounts(m_connection, m_records);
+    accounts.upgradeTable();
+    const bool offerChange = isAdministrator() && AdminHasDefaultPassword(accounts);
+    m_defaultPasswordNote->setVisible(offerChange);
+    m_defaultPasswordButton->setVisible(offerChange);
     loadAccounts();
 }
 
@@ -98,6 +130,8 @@ void AccountSettingsWindow::loadAccounts()
 {
     std::vector<ListRow> rows;
     for (const Account &account : AccountStore(m_connection, m_records).accounts()) {
+        if (!isAdministrator() && account.id != m_loggedInId)
+            continue;
         ListRow row;
         row.recordId = account.id;
         row.append(account.userName);
@@ -114,10 +148,34 @@ void AccountSettingsWindow::rowPicked()
         return;
     m_userNameBox->setText(m_model->cellText(row, 0));
     m_passwordBox->clear();
+    m_oldPasswordBox->clear();
+}
+
+bool AccountSettingsWindow::administratorOnly()
+{
+    if (isAdministrator())
+        return true;
+    MessageBox::show(this, AdministratorOnlyText(), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+    return false;
+}
+
+void AccountSettingsWindow::offerDefaultPasswordChange()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->cellText(row, 0) != QLatin1StringView("admin"))
+            continue;
+        m_list->selectRow(row);
+        if (m_model->row(row).recordId == m_loggedInId)
+            m_oldPasswordBox->setText(QString::fromUtf8(build::DefaultAdminPassword));
+        m_passwordBox->setFocus();
+        return;
+    }
 }
 
 void AccountSettingsWindow::addAccount()
 {
+    if (!administratorOnly())
+        return;
     const QString userName = m_userNameBox->text();
     const QString password = m_passwordBox->text();
     if (userName.isEmpty()) {
@@ -135,11 +193,14 @@ void AccountSettingsWindow::addAccount()
         MessageBox::show(this, QStringLiteral("用户名不能重复!"), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
         return;
     }
-    if (accounts.add(userName, PasswordDigest(password))) {
+    const QString hash = PasswordHash(password);
+    const AccountRole role = m_administratorBox->isChecked() ? AccountRole::Administrator : AccountRole::Operator;
+    if (!hash.isEmpty() && accounts.add(userName, hash, role)) {
         loadAccounts();
         MessageBox::show(this, QStringLiteral("添加成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
         m_userNameBox->clear();
         m_passwordBox->clear();
+        m_administratorBox->setChecked(false);
     } else {
         MessageBox::show(this, QStringLiteral("添加失败."), Notice, MessageBox::Icon::Information);
     }
@@ -173,11 +234,27 @@ void AccountSettingsWindow::changePassword()
     const std::optional<qint64> account = selectedAccount();
     if (!account)
         return;
-    if (AccountStore(m_connection, m_records).changePassword(*account, PasswordDigest(password))) {
+    const bool ownAccount = account == m_loggedInId;
+    if (!ownAccount && !administratorOnly())
+        return;
+    AccountStore accounts(m_connection, m_records);
+    // Someone else at the desk of a logged-in operator must not take the account over.
+    if (ownAccount && !accounts.passwordMatches(*account, m_oldPasswordBox->text())) {
+        MessageBox::show(this, QStringLiteral("原密码不对,请输入您现在的密码."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        m_oldPasswordBox->clear();
+        m_oldPasswordBox->setFocus();
+        return;
+    }
+    const QString hash = PasswordHash(password);
+    if (!hash.isEmpty() && accounts.changePassword(*account, hash)) {
         loadAccounts();
         MessageBox::show(this, QStringLiteral("修改成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
         m_userNameBox->clear();
         m_passwordBox->clear();
+        m_oldPasswordBox->clear();
+        const bool offerChange = isAdministrator() && AdminHasDefaultPassword(accounts);
+        m_defaultPasswordNote->setVisible(offerChange);
+        m_defaultPasswordButton->setVisible(offerChange);
     } else {
         MessageBox::show(this, QStringLiteral("修改失败."), Notice, MessageBox::Icon::Information);
         loadAccounts(); // the row may have gone in another window
@@ -186,6 +263,8 @@ void AccountSettingsWindow::changePassword()
 
 void AccountSettingsWindow::deleteAccount()
 {
+    if (!administratorOnly())
+        return;
     const std::optional<qint64> account = selectedAccount();
     if (!account)
         return;
@@ -212,6 +291,10 @@ bool AccountSettingsWindow::refuseRemoval(AccountStore::Removal removal)
         return false;
     case Removal::LastAccount:
         MessageBox::show(this, QStringLiteral("不能删除最后一个用户,至少要保留一个登录用户."), QStringLiteral("操作错误!"),
+                         MessageBox::Icon::Warning);
+        break;
+    case Removal::LastAdministrator:
+        MessageBox::show(this, QStringLiteral("不能删除最后一个管理员,至少要保留一个管理员."), QStringLiteral("操作错误!"),
                          MessageBox::Icon::Warning);
         break;
     case Removal::LoggedIn:

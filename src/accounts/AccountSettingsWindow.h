@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -17,9 +19,12 @@ class ReportListModel;
 class ReportListView;
 
 // "用户登录设置窗口": lists, adds, re-passwords and deletes the operator accounts of the current
-// register through a connection of its own. Stored digests are never shown. Rows are acted on
-// by their 编号, since a converted register may hold a user name twice; the last account and
-// the account logged in are never deleted.
+// register through a connection of its own. Stored passwords are never shown. Rows are acted on
+// by their 编号, since a converted register may hold a user name twice; the last account, the
+// last administrator and the account logged in are never deleted. An administrator manages every
+// account; an operator sees only their own and changes only its password. Changing the password
+// of the account logged in asks for its present one. While "admin" keeps the build's default
+// password, an administrator is offered to change it.
 class AccountSettingsWindow : public QDialog
 {
     Q_OBJECT
@@ -34,6 +39,12 @@ private:
     void addAccount();
     void changePassword();
     void deleteAccount();
+    // Selects "admin" and puts the cursor in the password box, with the present password filled
+    // in when it is the account logged in.
+    void offerDefaultPasswordChange();
+    bool isAdministrator() const { return m_role == AccountRole::Administrator; }
+    // False, and the reason shown, for an operator.
+    bool administratorOnly();
     // The 编号 of the selected row; nothing (and a message shown) when no row is selected.
     std::optional<qint64> selectedAccount();
     // Shows why the account stays, when it does; false when removal was allowed.
@@ -43,10 +54,15 @@ private:
     RecordSet m_records{m_connection};
     // The account logged in, when it belongs to this register.
     std::optional<qint64> m_loggedInId;
+    AccountRole m_role;
     ReportListModel *m_model = nullptr;
     ReportListView *m_list = nullptr;
     QLineEdit *m_userNameBox = nullptr;
     QLineEdit *m_passwordBox = nullptr;
+    QLineEdit *m_oldPasswordBox = nullptr;
+    QCheckBox *m_administratorBox = nullptr;
+    QLabel *m_defaultPasswordNote = nullptr;
+    QPushButton *m_defaultPasswordButton = nullptr;
 };
 
 } // namespace vanteo

@@ -2,7 +2,7 @@
 
 #include "BuildSettings.h"
 #include "accounts/AccountStore.h"
-#include "accounts/PasswordDigest.h"
+#include "accounts/LoginCheck.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RunDirectory.h"
 #include "legacy/JetFile.h"
@@ -186,6 +186,8 @@ void LoginWindow::databasePicked(int index)
     if (!m_connection.open(m_databasePath))
         MessageBox::show(this, OpenFailureText(m_connection, m_databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     AccountStore accounts(m_connection, m_records);
+    // A register from before strong passwords gets their columns; a read-only one still logs in.
+    accounts.upgradeTable();
     {
         const QSignalBlocker blocker(m_userBox);
         m_userBox->clear();
@@ -193,8 +195,8 @@ void LoginWindow::databasePicked(int index)
         m_userBox->setCurrentIndex(m_userBox->count() > 0 ? 0 : -1);
     }
     // The default password is filled in only while "admin" still has it.
-    if (m_userBox->currentText() == AdminName
-        && accounts.findAccount(AdminName, PasswordDigest(defaultAdminPassword())))
+    m_adminHasDefaultPassword = AdminHasDefaultPassword(accounts);
+    if (m_userBox->currentText() == AdminName && m_adminHasDefaultPassword)
         m_passwordBox->setText(defaultAdminPassword());
     else
         m_passwordBox->clear();
@@ -230,17 +232,26 @@ void LoginWindow::logIn()
 
     m_busyPicture->show();
     // A converted register may hold the name twice: the password tells which row logs in.
-    const std::optional<qint64> account =
-        PasswordCanBeStored(password) ? AccountStore(m_connection, m_records).findAccount(userName, PasswordDigest(password))
-                                      : std::nullopt;
-    if (account) {
+    AccountStore accounts(m_connection, m_records);
+    const LoginOutcome outcome = LoginCheck(accounts, *m_clock).attempt(userName, password);
+    using Result = LoginOutcome::Result;
+    if (outcome.result == Result::Admitted) {
         m_operatorName = userName;
-        m_operatorAccountId = *account;
+        m_operatorAccountId = outcome.accountId;
+        m_operatorRole = outcome.role;
         m_loginButton->setEnabled(false);
         accept();
         return;
     }
-    MessageBox::show(this, QStringLiteral("您输入的口令不对,请重新输入."), QStringLiteral("操作提示!"));
+    const QString notice = QStringLiteral("操作提示!");
+    if (outcome.result == Result::Locked)
+        MessageBox::show(this, QStringLiteral("该用户密码输错次数过多,已暂时锁定,请%1后再试.").arg(WaitText(outcome.wait)), notice,
+                         MessageBox::Icon::Warning);
+    else if (outcome.wait.count() > 0)
+        MessageBox::show(this, QStringLiteral("您输入的口令不对,该用户已连续输错多次,请%1后再试.").arg(WaitText(outcome.wait)), notice,
+                         MessageBox::Icon::Warning);
+    else
+        MessageBox::show(this, QStringLiteral("您输入的口令不对,请重新输入."), notice);
     m_busyPicture->hide();
     m_passwordBox->clear();
     m_passwordBox->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/AccountStore.h"
+#include "accounts/Clock.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 
@@ -36,8 +37,14 @@ public:
     // Set by picking a database and by a successful login.
     QString databasePath() const { return m_databasePath; }
     QString operatorName() const { return m_operatorName; }
-    // The row the operator logged in with: two accounts of one name are told apart by password.
-    LoggedInAccount operatorAccount() const { return {m_databasePath, m_operatorAccountId}; }
+    // The row the operator logged in with (two accounts of one name are told apart by password)
+    // and its rights.
+    LoggedInAccount operatorAccount() const { return {m_databasePath, m_operatorAccountId, m_operatorRole}; }
+    // True when, as the register was picked, "admin" still had the build's default password.
+    bool adminHasDefaultPassword() const { return m_adminHasDefaultPassword; }
+
+    // The clock the lockout reads; the computer's unless a test gives its own.
+    void setClock(const Clock &clock) { m_clock = &clock; }
 
     void done(int result) override;
 
@@ -55,6 +62,9 @@ private:
     QString m_databasePath;
     QString m_operatorName;
     qint64 m_operatorAccountId = 0;
+    AccountRole m_operatorRole = AccountRole::Operator;
+    bool m_adminHasDefaultPassword = false;
+    const Clock *m_clock = &Clock::system();
     DatabaseConnection m_connection;
     RecordSet m_records{m_connection};
 

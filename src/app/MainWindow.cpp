@@ -215,6 +215,9 @@ bool MainWindow::start()
     m_state.operatorAccount = login.operatorAccount();
 
     m_status->setText(StatusParts::Operator, m_state.operatorName);
+    if (login.adminHasDefaultPassword())
+        m_status->setText(StatusParts::Count - 1, QStringLiteral("admin 仍在使用默认密码,请在“登录设置”中修改."));
+    applyOperatorRights();
     showMainPage();
     m_studentPage->showConditionQuery();
     m_studentPage->setSelectedHeaderColumn(-1);
@@ -241,6 +244,27 @@ void MainWindow::openAccountSettings()
 {
     AccountSettingsWindow window(m_state.databasePath, m_state.operatorAccount, this);
     window.exec();
+}
+
+void MainWindow::applyOperatorRights()
+{
+    const bool administrator = m_state.operatorAccount.role == AccountRole::Administrator;
+    MainActions &a = *m_actions;
+    // Button 2 opens the database menu, whose items are all administrators' own.
+    for (QAction *action : {a.newDatabase, a.backupDatabase, a.switchDatabase, a.clearData, a.toolButtons[2]}) {
+        action->setEnabled(administrator);
+        if (!administrator)
+            action->setToolTip(AdministratorOnlyText());
+    }
+    a.databaseMenu->setToolTipsVisible(!administrator);
+}
+
+bool MainWindow::administratorOnly()
+{
+    if (m_state.operatorAccount.role == AccountRole::Administrator)
+        return true;
+    MessageBox::show(this, AdministratorOnlyText(), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    return false;
 }
 
 void MainWindow::showMainPage()
@@ -318,6 +342,8 @@ std::optional<QString> MainWindow::askDatabaseName(const QString &title, const Q
 
 void MainWindow::newDatabase()
 {
+    if (!administratorOnly())
+        return;
     showMainPage();
     const std::optional<QString> path =
         askDatabaseName(QStringLiteral("新建数据库命名"), QStringLiteral("请给新建数据库命名."), QStringLiteral("新建数据库"));
@@ -340,6 +366,8 @@ void MainWindow::newDatabase()
 
 void MainWindow::backupDatabase()
 {
+    if (!administratorOnly())
+        return;
     showMainPage();
     const std::optional<QString> path = askDatabaseName(QStringLiteral("备份数据库命名"), QStringLiteral("请给备份数据库命名."),
                                                         BackupDefaultName(QDateTime::currentDateTime()));
@@ -358,6 +386,8 @@ void MainWindow::backupDatabase()
 
 void MainWindow::switchDatabase()
 {
+    if (!administratorOnly())
+        return;
     showMainPage();
     // No question first: each register keeps its own ledger, so a switch loses nothing.
     SwitchDatabaseWindow window(QFileInfo(m_state.databasePath).fileName(), this);
@@ -374,6 +404,8 @@ void MainWindow::switchDatabase()
 
 void MainWindow::clearAllData()
 {
+    if (!administratorOnly())
+        return;
     showMainPage();
     const QString notice = QStringLiteral("操作提示!");
     // Only the listed trainees go: a query may have narrowed the list.

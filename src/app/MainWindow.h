@@ -67,6 +67,10 @@ private:
     // A toolbar button only works while page "学员资料" is current.
     void connectToolButton(int index, const std::function<void()> &handler);
     void openAccountSettings();
+    // Disables, with a tooltip saying why, the commands an operator may not use.
+    void applyOperatorRights();
+    // True for an administrator; for an operator shows why the command is refused.
+    bool administratorOnly();
     void showStatistics(const RegisterStatistics &statistics);
     void pageChanged(int page);
     void placeCover();

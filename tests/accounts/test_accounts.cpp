@@ -46,7 +46,14 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
     return files;
 }
 
-// The accounts of a register as name -> digest, read through a connection of the test's own.
+// What a row's password is checked against: the strong hash, or the older digest before it.
+QString storedPassword(const RecordSet &records)
+{
+    const QString hash = records.field(QStringLiteral("密码散列"));
+    return hash.isEmpty() ? records.field(QStringLiteral("密码")) : hash;
+}
+
+// The accounts of a register as name -> stored password, read through a connection of the test's own.
 QMap<QString, QString> accounts(const QString &path)
 {
     DatabaseConnection connection;
@@ -55,7 +62,7 @@ QMap<QString, QString> accounts(const QString &path)
     records.open(QStringLiteral("manager"), RecordSet::Source::Table);
     QMap<QString, QString> result;
     for (; !records.atEnd(); records.moveNext())
-        result.insert(records.field(QStringLiteral("用户名")), records.field(QStringLiteral("密码")));
+        result.insert(records.field(QStringLiteral("用户名")), storedPassword(records));
     return result;
 }
 
@@ -77,8 +84,8 @@ QString storedDigest(const QString &path, const QString &id)
     DatabaseConnection connection;
     RecordSet records(connection);
     connection.open(path);
-    records.open(QStringLiteral("select 密码 from manager where 编号 = ?"), RecordSet::Source::Statement, {id});
-    return records.field(QStringLiteral("密码"));
+    records.open(QStringLiteral("select 密码, 密码散列 from manager where 编号 = ?"), RecordSet::Source::Statement, {id});
+    return storedPassword(records);
 }
 
 // A register converted from an old file may hold a name twice: the template's admin (编号 24,
@@ -101,9 +108,12 @@ void setPassword(const QString &path, const QString &user, const QString &passwo
     QVERIFY(connection.execute(QStringLiteral("update manager set 密码 = ? where 用户名 = ?"), {PasswordDigest(password), user}));
 }
 
+// An administrator's session whose account lies in another register.
+const LoggedInAccount AdministratorElsewhere{QString(), 0, AccountRole::Administrator};
+
 struct Accounts
 {
-    explicit Accounts(const QString &path, const LoggedInAccount &loggedIn = {}) : window(path, loggedIn) {}
+    explicit Accounts(const QString &path, const LoggedInAccount &loggedIn = AdministratorElsewhere) : window(path, loggedIn) {}
     AccountSettingsWindow window;
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
     QLineEdit *name = window.findChild<QLineEdit *>(QStringLiteral("编辑框33"));
@@ -177,21 +187,21 @@ private Q_SLOTS:
             listed.append(QString::number(account.id) + u' ' + account.userName);
         QCOMPARE(listed, (QStringList{QStringLiteral("24 admin"), QStringLiteral("26 123"), QStringLiteral("30 admin")}));
         QCOMPARE(store.userNames(), (QStringList{Admin, QStringLiteral("123")}));
-        QCOMPARE(store.findAccount(Admin, PasswordDigest(adminPassword())), std::optional<qint64>(24));
-        QCOMPARE(store.findAccount(Admin, PasswordDigest(QStringLiteral("other"))), std::optional<qint64>(30));
-        QCOMPARE(store.findAccount(QStringLiteral("123"), PasswordDigest(QStringLiteral("other"))), std::nullopt);
+        QCOMPARE(store.matchPassword(Admin, adminPassword())->id, 24);
+        QCOMPARE(store.matchPassword(Admin, QStringLiteral("other"))->id, 30);
+        QVERIFY(!store.matchPassword(QStringLiteral("123"), QStringLiteral("other")));
 
         const QString before24 = storedDigest(path, QStringLiteral("24"));
-        QVERIFY(store.changePassword(30, PasswordDigest(QStringLiteral("new"))));
-        QCOMPARE(storedDigest(path, QStringLiteral("30")), PasswordDigest(QStringLiteral("new")));
+        QVERIFY(store.changePassword(30, PasswordHash(QStringLiteral("new"))));
+        QVERIFY(PasswordMatches(QStringLiteral("new"), storedDigest(path, QStringLiteral("30"))));
         QCOMPARE(storedDigest(path, QStringLiteral("24")), before24);
-        QVERIFY(!store.changePassword(99, PasswordDigest(QStringLiteral("new")))); // no such row
+        QVERIFY(!store.changePassword(99, PasswordHash(QStringLiteral("new")))); // no such row
         QCOMPARE(managerRows(path).size(), 3);
     }
 
     void storeRemoval_data()
     {
-        QTest::addColumn<bool>("onlyAdmin"); // 26 and 30 deleted first
+        QTest::addColumn<QString>("deletedFirst"); // rows deleted before, as a condition
         QTest::addColumn<qint64>("id");
         QTest::addColumn<std::optional<qint64>>("loggedIn");
         QTest::addColumn<Removal>("expected");
@@ -199,16 +209,20 @@ private Q_SLOTS:
 
         const QString a24 = QStringLiteral("24 admin"), u26 = QStringLiteral("26 123"), a30 = QStringLiteral("30 admin");
         const std::optional<qint64> nobody;
-        QTest::newRow("another account") << false << qint64(26) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, a30};
-        QTest::newRow("same name, other row") << false << qint64(30) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, u26};
-        QTest::newRow("logged in") << false << qint64(24) << std::optional<qint64>(24) << Removal::LoggedIn << QStringList{a24, u26, a30};
-        QTest::newRow("no such row") << false << qint64(99) << nobody << Removal::Failed << QStringList{a24, u26, a30};
-        QTest::newRow("last account") << true << qint64(24) << nobody << Removal::LastAccount << QStringList{a24};
+        const QString none = QStringLiteral("0");
+        QTest::newRow("another account") << none << qint64(26) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, a30};
+        QTest::newRow("same name, other row") << none << qint64(30) << std::optional<qint64>(24) << Removal::Allowed << QStringList{a24, u26};
+        QTest::newRow("logged in") << none << qint64(24) << std::optional<qint64>(24) << Removal::LoggedIn << QStringList{a24, u26, a30};
+        QTest::newRow("no such row") << none << qint64(99) << nobody << Removal::Failed << QStringList{a24, u26, a30};
+        QTest::newRow("last account") << QStringLiteral("编号 <> 24") << qint64(24) << nobody << Removal::LastAccount << QStringList{a24};
+        // 123 would become an administrator of a register without one.
+        QTest::newRow("last administrator") << QStringLiteral("编号 = 30") << qint64(24) << nobody << Removal::LastAdministrator
+                                            << QStringList{a24, u26};
     }
 
     void storeRemoval()
     {
-        QFETCH(bool, onlyAdmin);
+        QFETCH(QString, deletedFirst);
         QFETCH(qint64, id);
         QFETCH(std::optional<qint64>, loggedIn);
         QFETCH(Removal, expected);
@@ -218,8 +232,7 @@ private Q_SLOTS:
         DatabaseConnection connection;
         RecordSet records(connection);
         QVERIFY(connection.open(path));
-        if (onlyAdmin)
-            QVERIFY(connection.execute(QStringLiteral("delete from manager where 编号 <> 24")));
+        QVERIFY(connection.execute(QStringLiteral("delete from manager where ") + deletedFirst));
         const QStringList before = managerRows(path);
         AccountStore store(connection, records);
 
@@ -228,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(store.remove(id, loggedIn), expected);
         QCOMPARE(managerRows(path), rowsAfter);
         // The connection is left outside any transaction: a later write stands on its own.
-        QVERIFY(store.add(QStringLiteral("会计"), PasswordDigest(QStringLiteral("p"))));
+        QVERIFY(store.add(QStringLiteral("会计"), PasswordHash(QStringLiteral("p")), AccountRole::Operator));
         QCOMPARE(managerRows(path).size(), rowsAfter.size() + 1);
     }
 
@@ -499,8 +512,8 @@ private Q_SLOTS:
         const auto stored = accounts(path);
         QCOMPARE(stored.size(), 7);
         QCOMPARE(stored.value(Admin), PasswordDigest(adminPassword())); // untouched
-        QCOMPARE(stored.value(QStringLiteral("admin ")), PasswordDigest(QStringLiteral("p2")));
-        QCOMPARE(stored.value(QStringLiteral("\"; drop table manager; --")), PasswordDigest(QStringLiteral("p4")));
+        QVERIFY(PasswordMatches(QStringLiteral("p2"), stored.value(QStringLiteral("admin "))));
+        QVERIFY(PasswordMatches(QStringLiteral("p4"), stored.value(QStringLiteral("\"; drop table manager; --"))));
         QCOMPARE(window.listed().size(), 7);
         QCOMPARE(window.listed().value(6), QStringLiteral("用户😀"));
     }
@@ -535,19 +548,19 @@ private Q_SLOTS:
         window.password->setText(QStringLiteral(" 新密码 "));
         window.press("按钮修改");
         QCOMPARE(script.shown().last().text, QStringLiteral("修改成功,软件重启后生效."));
-        QCOMPARE(accounts(path).value(QStringLiteral("123")), PasswordDigest(QStringLiteral("新密码")));
+        QVERIFY(PasswordMatches(QStringLiteral("新密码"), accounts(path).value(QStringLiteral("123"))));
         QCOMPARE(accounts(path).value(Admin), PasswordDigest(adminPassword()));
 
-        window.list->selectRow(0);
+        window.list->selectRow(1);
         script.answer(Answer::Cancel);
         window.press("按钮删除");
         QCOMPARE(accounts(path).size(), 2);
-        window.list->selectRow(0);
+        window.list->selectRow(1);
         script.answer(Answer::Ok);
         window.press("按钮删除");
         QCOMPARE(script.shown().last().title, QStringLiteral("删除用户"));
-        QCOMPARE(accounts(path).keys(), QStringList{QStringLiteral("123")});
-        QCOMPARE(window.listed(), QStringList{QStringLiteral("123")});
+        QCOMPARE(accounts(path).keys(), QStringList{Admin});
+        QCOMPARE(window.listed(), QStringList{Admin});
         QVERIFY(window.name->text().isEmpty());
     }
 
@@ -672,7 +685,7 @@ private Q_SLOTS:
         window.list->selectRow(2);
         window.password->setText(QStringLiteral("third"));
         window.press("按钮修改");
-        QCOMPARE(storedDigest(path, QStringLiteral("30")), PasswordDigest(QStringLiteral("third")));
+        QVERIFY(PasswordMatches(QStringLiteral("third"), storedDigest(path, QStringLiteral("30"))));
         QCOMPARE(storedDigest(path, QStringLiteral("24")), oldDigest);
 
         window.list->selectRow(0);
