@@ -57,6 +57,10 @@ MainActions::MainActions(QMainWindow *window)
     deleteStudent = item(studentMenu, QStringLiteral("&D.删除信息"));
     studentMenu->addSeparator();
     refresh = item(studentMenu, QStringLiteral("&X.刷新显示"));
+    studentMenu->addSeparator();
+    checkData = item(studentMenu, QStringLiteral("&J.数据检查"));
+    statistics = item(studentMenu, QStringLiteral("&T.统计分析"));
+    upcomingExams = item(studentMenu, QStringLiteral("&K.待考名单"));
     bar->addMenu(studentMenu);
 
     QMenu *ledger = menu(window, QStringLiteral("&S.收支管理"));

@@ -23,6 +23,7 @@ struct MainActions
     // "&X.学员管理"
     QMenu *studentMenu;
     QAction *viewStudent, *newStudent, *editStudent, *deleteStudent, *refresh;
+    QAction *checkData, *statistics, *upcomingExams;
     // "&S.收支管理"
     QAction *incomePage, *expensePage;
     // "&N.隐藏栏目"

@@ -11,6 +11,10 @@
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
 #include "exchange/ListExport.h"
+#include "insight/UpcomingExams.h"
+#include "insightwindows/CheckWindow.h"
+#include "insightwindows/StatisticsWindow.h"
+#include "insightwindows/UpcomingExamsWindow.h"
 #include "exchange/UpdateCheck.h"
 #include "legacy/ConversionPrompt.h"
 #include "legacy/JetFile.h"
@@ -40,12 +44,14 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -130,6 +136,9 @@ void MainWindow::connectCommands()
     connect(a.clearData, &QAction::triggered, this, &MainWindow::clearAllData);
     connect(a.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(a.refresh, &QAction::triggered, this, &MainWindow::refreshStudentList);
+    connect(a.checkData, &QAction::triggered, this, &MainWindow::openCheckWindow);
+    connect(a.statistics, &QAction::triggered, this, &MainWindow::openStatistics);
+    connect(a.upcomingExams, &QAction::triggered, this, &MainWindow::openUpcomingExams);
     connect(a.viewStudent, &QAction::triggered, m_formPage, &StudentFormPage::viewSelected);
     connect(a.newStudent, &QAction::triggered, m_formPage, &StudentFormPage::startNew);
     connect(a.editStudent, &QAction::triggered, m_formPage, &StudentFormPage::editSelected);
@@ -226,6 +235,7 @@ bool MainWindow::start()
     EnsureStudentNumberIndex(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
+    noteExamsSoon();
     m_expensePage->loadTypes();
     m_incomePage->loadTypes();
     loadLedger();
@@ -435,6 +445,11 @@ void MainWindow::exportCurrentList()
         MessageBox::show(this, QStringLiteral("没有需要导出的内容."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
         return;
     }
+    exportList(list);
+}
+
+void MainWindow::exportList(ReportListModel *list)
+{
     list->readAllRows();
     // The name comes back with the chosen filter's suffix, replacing a file only when asked.
     const QString path = Dialogs::getSaveFileName(this, QStringLiteral("导出Excel"), RunDirectory(), ExportFileFilter());
@@ -457,6 +472,64 @@ void MainWindow::exportCurrentList()
         return;
     }
     MessageBox::show(this, QStringLiteral("恭喜你,导出成功."), QStringLiteral("导出成功"), MessageBox::Icon::Information);
+}
+
+void MainWindow::openCheckWindow()
+{
+    auto *window = new CheckWindow(m_connection, this);
+    connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
+    connect(window, &ListWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
+    window->show();
+}
+
+void MainWindow::openUpcomingExams()
+{
+    auto *window = new UpcomingExamsWindow(m_connection, this);
+    connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
+    connect(window, &ListWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
+    window->show();
+}
+
+void MainWindow::openStatistics()
+{
+    // The registers of the run directory, and the open one wherever it lives.
+    QStringList registers{m_state.databasePath};
+    const QDir runDirectory(RunDirectory());
+    for (const QString &name : ListDatabaseFiles()) {
+        const QString path = runDirectory.filePath(name);
+        if (QFileInfo(path) != QFileInfo(m_state.databasePath))
+            registers.append(path);
+    }
+    auto *window = new StatisticsWindow(registers, m_state.databasePath, this);
+    connect(window, &StatisticsWindow::exportRequested, this, &MainWindow::exportList);
+    connect(window, &StatisticsWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    window->show();
+}
+
+void MainWindow::viewTrainee(qint64 recordId)
+{
+    ReportListModel *list = m_studentPage->model();
+    list->readAllRows();
+    const int row = list->rowOfRecord(recordId);
+    if (row < 0) {
+        MessageBox::show(this, QStringLiteral("该学员不在当前列表中，请先刷新显示."), QStringLiteral("操作提示"),
+                         MessageBox::Icon::Information);
+        return;
+    }
+    m_studentPage->list()->selectRow(row);
+    showMainPage();
+    m_formPage->viewSelected();
+}
+
+void MainWindow::noteExamsSoon()
+{
+    QSet<qint64> trainees;
+    for (const UpcomingExam &exam : FindUpcomingExams(m_connection, QDate::currentDate(), 2))
+        trainees.insert(exam.recordId);
+    m_status->setText(StatusParts::Count - 2,
+                      trainees.isEmpty() ? QString() : QStringLiteral("今明两天有 %1 名学员考试").arg(trainees.size()));
 }
 
 void MainWindow::printCurrentPage()

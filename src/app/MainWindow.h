@@ -77,6 +77,15 @@ private:
     void refreshStudentList();
     void deleteStudent();
     void exportCurrentList();
+    void exportList(ReportListModel *list);
+    // 数据检查, 待考名单 and 统计分析: non-modal windows whose lists export and print as the trainee
+    // list does; a double-click on a row opens that trainee on the record form.
+    void openCheckWindow();
+    void openUpcomingExams();
+    void openStatistics();
+    void viewTrainee(qint64 recordId);
+    // After login: how many trainees have an exam today or tomorrow, on the status bar.
+    void noteExamsSoon();
     void printCurrentPage();
     void newDatabase();
     void backupDatabase();

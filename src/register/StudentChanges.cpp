@@ -3,6 +3,7 @@
 #include "data/Conversions.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "insight/TraineeChecks.h"
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "register/StudentFields.h"
@@ -50,6 +51,15 @@ void failed(QWidget *parent)
 
 } // namespace
 
+// Problems the data checks would report; old records keep being editable, so saving goes on.
+void StudentChanges::warnOfProblems(QWidget *parent, const QStringList &texts, qint64 recordId)
+{
+    const QStringList problems = SaveWarnings(m_connection, texts, recordId, QDate::currentDate());
+    if (!problems.isEmpty())
+        MessageBox::show(parent, QStringLiteral("该学员的资料可能有误，仍将保存：\n%1").arg(problems.join(u'\n')),
+                         QStringLiteral("数据检查"), MessageBox::Icon::Warning);
+}
+
 StudentChanges::StudentChanges(DatabaseConnection &connection, RecordSet &records, ReportListView &list, StatusParts &status)
     : m_connection(connection), m_records(records), m_list(list), m_status(status)
 {
@@ -92,6 +102,7 @@ bool StudentChanges::add(QWidget *parent, const QStringList &texts)
                          MessageBox::Icon::Information);
         return false;
     }
+    warnOfProblems(parent, texts, 0);
     qint64 recordId = 0;
     if (!m_connection.beginTransaction() || !m_connection.execute(InsertStudentStatement(), bound(texts))
         || (recordId = lastAddedRecord()) <= 0 || !m_connection.commit()) {
@@ -109,6 +120,7 @@ bool StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 re
 {
     if (!fitsTheRegister(parent, texts))
         return false;
+    warnOfProblems(parent, texts, recordId);
     QVariantList values = bound(texts.mid(1));
     values.append(recordId);
     if (!m_connection.beginTransaction() || !m_connection.execute(UpdateStudentStatement(), values)

@@ -32,6 +32,7 @@ public:
 
 private:
     bool numberTaken(const QString &number);
+    void warnOfProblems(QWidget *parent, const QStringList &texts, qint64 recordId);
     // The 编号 the last insert on the connection was given, 0 when it cannot be read.
     qint64 lastAddedRecord();
     int rowOfRecord(qint64 recordId) const;

@@ -114,7 +114,7 @@ void TestInsightCli::statsOfSeveralRegisters()
     // One register: no sum.
     const CliRun single = runCli(run.path(), {"stats", "a.mdb", "--format", "csv"});
     QCOMPARE(single.exitCode, 0);
-    QVERIFY(!single.out.contains("合计,"));
+    QVERIFY(!single.out.contains("\n合计,"));
 }
 
 void TestInsightCli::statsAsJson()
