@@ -72,10 +72,11 @@ set(CPACK_PACKAGE_VENDOR "Vanteo")
 set(CPACK_PACKAGE_CONTACT "${VANTEO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driving-school trainee register")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vanteo keeps the trainee drivers of a driving school: identity, vehicle class, fees and the\n"
-    "appointment and pass dates of the four test stages, one register per intake, with the\n"
-    "school's income and expenses, printed reports and Excel export. The command-line tool\n"
-    "vanteo-cli checks, counts, imports and exports registers and converts the registers of the\n"
+    "Vanteo keeps the trainee drivers of a driving school: identity, vehicle\n"
+    "class, fees and the appointment and pass dates of the four test stages,\n"
+    "one register per intake, with the school's income and expenses, printed\n"
+    "reports and Excel export. The command-line tool vanteo-cli checks,\n"
+    "counts, imports and exports registers and converts the registers of the\n"
     "older Access-based program.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
