@@ -34,7 +34,8 @@ const QList<AddedColumn> &addedColumns()
     static const QList<AddedColumn> columns{
         {HashField, QStringLiteral("TEXT CHECK (length(\"密码散列\") <= 255)")},
         {FailuresField, QStringLiteral("INTEGER")},
-        {LockedUntilField, QStringLiteral("INTEGER")},
+        // Milliseconds: 64 bits on every engine (a server's INTEGER has 32).
+        {LockedUntilField, QStringLiteral("BIGINT")},
     };
     return columns;
 }

@@ -4,7 +4,9 @@
 #include "accounts/AccountStore.h"
 #include "accounts/LoginCheck.h"
 #include "data/DatabaseTemplate.h"
+#include "data/RegisterAddress.h"
 #include "data/RunDirectory.h"
+#include "data/ServerRegisters.h"
 #include "legacy/JetFile.h"
 #include "legacy/ConversionPrompt.h"
 #include "ui/MessageBox.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace vanteo {
@@ -144,9 +147,10 @@ bool LoginWindow::prepare()
 
     const QSignalBlocker blocker(m_databaseBox);
     m_databaseBox->addItems(ListDatabaseFiles());
-    if (m_databaseBox->count() == 0) {
+    const bool noFiles = m_databaseBox->count() == 0;
+    if (addServerIntakes() == 0 && noFiles) {
         if (WriteDatabaseTemplate(m_runDirectory + NewDatabaseName))
-            m_databaseBox->addItem(NewDatabaseName);
+            m_databaseBox->insertItem(0, NewDatabaseName);
         else
             MessageBox::show(this, QStringLiteral("暂无数据库文件. "), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
     }
@@ -156,12 +160,37 @@ bool LoginWindow::prepare()
     return true;
 }
 
+int LoginWindow::addServerIntakes()
+{
+    int listed = 0;
+    auto *items = qobject_cast<QStandardItemModel *>(m_databaseBox->model());
+    for (const QString &server : SchoolServers()) {
+        QStringList intakes;
+        QString error;
+        if (!ListIntakes(server, &intakes, &error)) {
+            // One line that cannot be picked; the files above stay usable.
+            m_databaseBox->addItem(QStringLiteral("服务器 %1 连接不上，只能使用本机的数据库文件").arg(RegisterAddress::parse(server).serverDisplayName()));
+            if (items)
+                items->item(m_databaseBox->count() - 1)->setEnabled(false);
+            continue;
+        }
+        for (const QString &intake : intakes) {
+            const RegisterAddress address = RegisterAddress::intake(server, intake);
+            m_databaseBox->addItem(address.displayName(), address.text());
+            ++listed;
+        }
+    }
+    return listed;
+}
+
 void LoginWindow::databasePicked(int index)
 {
     if (index < 0)
         return;
-    m_databasePath = m_runDirectory + m_databaseBox->itemText(index);
-    if (!QFileInfo(m_databasePath).isFile()) {
+    // Intakes on a server carry their address; files are named by their text.
+    const QString serverAddress = m_databaseBox->itemData(index).toString();
+    m_databasePath = serverAddress.isEmpty() ? m_runDirectory + m_databaseBox->itemText(index) : serverAddress;
+    if (serverAddress.isEmpty() && !QFileInfo(m_databasePath).isFile()) {
         MessageBox::show(this, QStringLiteral("数据库不存在.请重新下载或建立数据库."), QStringLiteral("操作提示"));
         m_loginButton->setEnabled(false);
         return;

@@ -53,6 +53,9 @@ protected:
 
 private:
     void buildControls();
+    // The intakes of the school's servers, after the files; a server that does not answer costs at
+    // most a few seconds and one line. Returns how many intakes were listed.
+    int addServerIntakes();
     void databasePicked(int index);
     void userPicked(int index);
     void logIn();

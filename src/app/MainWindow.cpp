@@ -8,6 +8,7 @@
 #include "app/WindowPlacement.h"
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
+#include "data/RegisterAddress.h"
 #include "data/RunDirectory.h"
 #include "data/SettingsFile.h"
 #include "exchange/ListExport.h"
@@ -207,7 +208,7 @@ void MainWindow::showCaption()
     QString caption = schoolName.isEmpty() ? QString::fromUtf8(build::DefaultSchoolName) : schoolName;
     // One register per intake: the caption says which one is open, so nobody works in the wrong year.
     if (!m_state.databasePath.isEmpty())
-        caption += QStringLiteral(" - ") + QFileInfo(m_state.databasePath).completeBaseName();
+        caption += QStringLiteral(" - ") + RegisterAddress::parse(m_state.databasePath).displayName();
     setWindowTitle(caption);
 }
 

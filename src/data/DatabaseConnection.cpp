@@ -108,10 +108,12 @@ bool DatabaseConnection::execute(const QString &statement, const QVariantList &v
     if (!m_open)
         return false;
     QSqlQuery query(database());
-    if (query.prepare(statement)) {
+    // A statement without values runs as it stands: a server prepares only queries, not
+    // definitions or locks.
+    if (values.isEmpty() ? query.exec(statement) : query.prepare(statement)) {
         for (const QVariant &value : values)
             query.addBindValue(value);
-        if (query.exec())
+        if (values.isEmpty() || query.exec())
             return true;
     }
     m_error = query.lastError().text();

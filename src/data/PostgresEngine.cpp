@@ -63,6 +63,10 @@ bool PostgresEngine::prepare(QSqlDatabase &db, const RegisterAddress &address, Q
     // Texts travel as UTF-8 whatever the server's default; dates are never parsed by the server.
     if (!query.exec(QStringLiteral("set client_encoding to 'UTF8'")))
         return false;
+    // Another desk's unfinished change makes a statement wait at most as long as a register
+    // file's does, then fail, rather than hang the window.
+    if (!query.exec(QStringLiteral("set lock_timeout to '5s'")))
+        return false;
     if (address.intake().isEmpty())
         return true; // a connection to the server itself, to list or make intakes
     if (!IntakeExists(db, address.intake())) {

@@ -36,7 +36,7 @@ bool RecordSet::openFirstRows(const QString &source, Source kind, const QVariant
             m_cursor.reset();
         return m_open;
     }
-    const QString statement = kind == Source::Table ? DatabaseConnection::wholeTableStatement(source) : source;
+    const QString statement = kind == Source::Table ? m_connection.wholeTableStatement(source) : source;
     m_reader = StartSnapshotRead(m_connection.database(), statement, values);
     if (!m_reader)
         return false;

@@ -17,12 +17,17 @@ namespace {
 
 const QStringList CopiedTables = {QStringLiteral("学员管理"), QStringLiteral("manager")};
 
-// Every row of the table in 编号 order, NULL kept apart from empty text.
+// Every row of the table in 编号 order, NULL kept apart from empty text: the given columns, or
+// all of them (which *columns then names).
 bool readTable(DatabaseConnection &connection, const QString &table, QList<QVariantList> *rows, QStringList *columns)
 {
+    QStringList selected;
+    for (const QString &column : *columns)
+        selected.append(DatabaseConnection::quoteName(column));
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select * from %1 order by \"编号\"").arg(DatabaseConnection::quoteName(table))))
+    if (!query.exec(QStringLiteral("select %1 from %2 order by \"编号\"")
+                        .arg(selected.isEmpty() ? QStringLiteral("*") : selected.join(u", "), DatabaseConnection::quoteName(table))))
         return false;
     const QSqlRecord record = query.record();
     columns->clear();
@@ -76,10 +81,10 @@ bool copyTable(DatabaseConnection &from, DatabaseConnection &to, const QString &
 
 bool sameTable(DatabaseConnection &from, DatabaseConnection &to, const QString &table, QString *error)
 {
+    // The copy may have columns an older original lacks; those of the original must match.
     QList<QVariantList> original, copy;
-    QStringList originalColumns, copyColumns;
-    if (!readTable(from, table, &original, &originalColumns) || !readTable(to, table, &copy, &copyColumns)
-        || originalColumns != copyColumns || original != copy) {
+    QStringList columns;
+    if (!readTable(from, table, &original, &columns) || !readTable(to, table, &copy, &columns) || original != copy) {
         *error = QStringLiteral("复制后读回的表「%1」与原来的不一致").arg(table);
         return false;
     }

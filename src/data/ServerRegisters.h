@@ -20,6 +20,11 @@ QString ServerRegisterSchemaText();
 
 bool IntakeExists(QSqlDatabase &db, const QString &intake);
 
+// The school's servers as the settings file lists them: section [服务器], keys 地址1 … 地址9, each
+// a libpq URI without intake (no password: libpq finds it in ~/.pgpass or PGPASSWORD).
+QStringList SchoolServers();
+inline constexpr int MaxSchoolServers = 9;
+
 // The intakes on the server that serverText addresses, in name order. False, with the reason for
 // the operator in *error, when the server does not answer or refuses within a few seconds.
 bool ListIntakes(const QString &serverText, QStringList *intakes, QString *error);

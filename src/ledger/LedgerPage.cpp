@@ -1,6 +1,7 @@
 #include "ledger/LedgerPage.h"
 
 #include "data/Conversions.h"
+#include "data/RegisterAddress.h"
 #include "ledger/LedgerAmount.h"
 #include "ledger/LedgerTotals.h"
 #include "ledger/RecordFile.h"
@@ -138,6 +139,15 @@ ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &t
 
 void LedgerPage::setRegister(const QString &registerPath)
 {
+    // Entries are kept in files beside a register file; an intake on a server has none yet, and
+    // a desk's own file would show each desk a different ledger.
+    const bool onServer = RegisterAddress::looksLikeServer(registerPath);
+    setEnabled(!onServer);
+    setToolTip(onServer ? QStringLiteral("服务器上的年级暂时不能记收支，收支记录只跟随登记册文件。") : QString());
+    if (onServer) {
+        m_entryPath.clear();
+        return;
+    }
     if (!AdoptSharedEntryFile(m_side, registerPath))
         MessageBox::show(this, QStringLiteral("旧账目文件 %1 没能改名归入数据库 %2，文件已原样保留。")
                                    .arg(m_side.entryFileName, QFileInfo(registerPath).fileName()),
@@ -190,6 +200,8 @@ EntryFileContents::State LedgerPage::reloadList()
 
 void LedgerPage::clearEntries()
 {
+    if (m_entryPath.isEmpty())
+        return;
     {
         RecordFile file;
         if (file.open(m_entryPath) && !file.clear())

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/PartialFile.h"
+#include "data/RegisterCopy.h"
 #include "data/RunDirectory.h"
 
 #include <QDir>
@@ -53,6 +54,10 @@ bool BackUpDatabase(const QString &source, const QString &target, QString *refus
         if (refusal)
             *refusal = connection.refusal();
         return false;
+    }
+    if (connection.isServer()) {
+        QString error;
+        return CopyIntoNewFile(connection, target, &error);
     }
     PartialFile copy(target);
     return copy.create() && connection.copyInto(copy.path()) && copy.place();

@@ -38,14 +38,16 @@ QStringList trainee(const QString &number, const QString &name, const QString &c
 
 struct Session : test::MainWindowSession
 {
-    explicit Session(const QList<QStringList> &trainees)
+    // The register file, or the intake when the scenarios run on a server.
+    const QString m_path;
+    explicit Session(const QList<QStringList> &trainees) : m_path(scenarioRegister(QStringLiteral("a.mdb")))
     {
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        test::MakeRegister(m_path, trainees);
         QVERIFY(start());
     }
 
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
-    QString path() const { return run.filePath(QStringLiteral("a.mdb")); }
+    QString path() const { return m_path; }
     QString selectedName() { return list->model()->index(list->selectedRow(), 1).data().toString(); }
 
     QStringList column(int c)
@@ -242,6 +244,9 @@ private Q_SLOTS:
         DatabaseConnection reader;
         RecordSet read(reader);
         QVERIFY(reader.open(s.path()) && reader.beginTransaction());
+        // A server lets readers and writers pass each other; only a lock held keeps the clear out.
+        if (test::ScenariosOnServer())
+            QVERIFY(reader.execute(QStringLiteral("lock table 学员管理 in share mode")));
         QVERIFY(read.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
         s.script.answer(Answer::Yes);
         s.trigger("&4.初始化数据");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -14,8 +15,12 @@
 
 namespace vanteo::test {
 
+// Picks the register named registerText: a server intake by its address, a file by its name.
+inline void ScheduleLoginOn(const QString &registerText, const QString &userName = QStringLiteral("admin"),
+                            const std::optional<QString> &password = std::nullopt);
+
 inline void ScheduleLogin(int databaseIndex = 0, const QString &userName = QStringLiteral("admin"),
-                          const std::optional<QString> &password = std::nullopt)
+                          const std::optional<QString> &password = std::nullopt, const QString &registerText = {})
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
@@ -25,7 +30,14 @@ inline void ScheduleLogin(int databaseIndex = 0, const QString &userName = QStri
             return;
         poll->stop();
         poll->deleteLater();
-        login->findChild<QComboBox *>(QStringLiteral("组合框年级数据库"))->setCurrentIndex(databaseIndex);
+        auto *registers = login->findChild<QComboBox *>(QStringLiteral("组合框年级数据库"));
+        int index = databaseIndex;
+        if (!registerText.isEmpty()) {
+            index = registers->findData(registerText);
+            if (index < 0)
+                index = registers->findText(QFileInfo(registerText).fileName());
+        }
+        registers->setCurrentIndex(index);
         auto *users = login->findChild<QComboBox *>(QStringLiteral("组合框用户名"));
         users->setCurrentIndex(users->findText(userName));
         if (password)
@@ -36,6 +48,11 @@ inline void ScheduleLogin(int databaseIndex = 0, const QString &userName = QStri
             login->reject();
     });
     poll->start();
+}
+
+inline void ScheduleLoginOn(const QString &registerText, const QString &userName, const std::optional<QString> &password)
+{
+    ScheduleLogin(0, userName, password, registerText);
 }
 
 } // namespace vanteo::test

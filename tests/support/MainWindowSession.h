@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "support/LoginDriver.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestServer.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -20,10 +21,23 @@ struct MainWindowSession
     MessageBox::Script script;
     MainWindow window;
 
-    // Logs in as admin on the first register of the run directory and shows the window.
+    // Where this process's scenarios keep their register: the file of that name in the run
+    // directory, or a new intake on the test server (listed in the run directory's settings)
+    // when the scenarios run on a server. start() then logs in on it.
+    QString scenarioRegister(const QString &fileName)
+    {
+        m_register = ScenarioRegister(run, fileName);
+        return m_register;
+    }
+
+    // Logs in as admin on the scenario register, else on the first register of the run
+    // directory, and shows the window.
     bool start()
     {
-        ScheduleLogin();
+        if (m_register.isEmpty())
+            ScheduleLogin();
+        else
+            ScheduleLoginOn(m_register);
         if (!window.start())
             return false;
         window.show();
@@ -45,6 +59,9 @@ struct MainWindowSession
     }
     QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QString lastMessage() const { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
+
+private:
+    QString m_register;
 };
 
 } // namespace vanteo::test

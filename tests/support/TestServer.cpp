@@ -3,6 +3,8 @@
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
 #include "data/ServerRegisters.h"
+#include "data/SettingsFile.h"
+#include "support/TestRunDirectory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,6 +46,15 @@ QString FreshIntake(const QString &prefix)
 bool ScenariosOnServer()
 {
     return qEnvironmentVariable("VANTEO_TEST_ENGINE") == u"server";
+}
+
+QString ScenarioRegister(const TestRunDirectory &run, const QString &fileName)
+{
+    if (!ScenariosOnServer())
+        return run.filePath(fileName);
+    if (!SettingsFile(run.filePath(QStringLiteral("Dorvik.ini"))).write(u"服务器", u"地址1", TestServerAddress()))
+        QTest::qFail("cannot write the settings file", __FILE__, __LINE__);
+    return NewIntakeAddress();
 }
 
 } // namespace vanteo::test

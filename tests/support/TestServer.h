@@ -16,5 +16,10 @@ QString FreshIntake(const QString &prefix = QStringLiteral("年级"));
 // Whether the scenario tests of this process run on a server register instead of a file
 // (VANTEO_TEST_ENGINE=server, set by CTest for the server run of a test program).
 bool ScenariosOnServer();
+class TestRunDirectory;
+// The register a scenario test works on: the file of that name in the run directory, or, when
+// the scenarios run on a server, a new intake address with the test server written into the run
+// directory's settings file so that the login window lists it.
+QString ScenarioRegister(const TestRunDirectory &run, const QString &fileName);
 
 } // namespace vanteo::test
