@@ -13,7 +13,7 @@ constexpr quint16 RecContinue = 0x003C;
 constexpr quint16 RecExtSst = 0x00FF;
 constexpr int MaxRecordData = 8224;
 
-bool fitsInLatin1(const QString &text)
+bool fitsInLatin1(QStringView text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
@@ -42,20 +42,20 @@ private:
 };
 
 // True when the UTF-16 units at index and index + 1 make one character.
-bool isPairAt(const QString &text, qsizetype index)
+bool isPairAt(QStringView text, qsizetype index)
 {
     return index + 1 < text.size() && text.at(index).isHighSurrogate() && text.at(index + 1).isLowSurrogate();
 }
 
 // How many UTF-16 units the character at index takes: 0 past the end, 2 for a surrogate pair.
-int unitsOfCharacterAt(const QString &text, qsizetype index)
+int unitsOfCharacterAt(QStringView text, qsizetype index)
 {
     if (index >= text.size())
         return 0;
     return isPairAt(text, index) ? 2 : 1;
 }
 
-void appendChars(QByteArray &out, const QString &text, int from, int count, bool compressed)
+void appendChars(QByteArray &out, QStringView text, int from, int count, bool compressed)
 {
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16()) + from;
     if (compressed) {
@@ -70,21 +70,44 @@ void appendChars(QByteArray &out, const QString &text, int from, int count, bool
 
 } // namespace
 
-quint32 SharedStringTable::add(const QString &text)
+quint32 SharedStringTable::add(QStringView text)
 {
     ++m_total;
-    auto it = m_index.constFind(text);
-    if (it != m_index.constEnd())
-        return *it;
-    const quint32 index = quint32(m_strings.size());
-    m_index.insert(text, index);
-    m_strings.push_back(text);
-    return index;
+    if (2 * (m_strings.size() + 1) > m_slots.size())
+        growLookup();
+    const std::size_t hash = qHash(text);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = m_slots[slot];
+        if (taken == 0) {
+            const quint32 index = quint32(m_strings.size());
+            m_strings.push_back({m_text.size(), text.size(), hash});
+            m_text.append(text);
+            m_slots[slot] = index + 1;
+            return index;
+        }
+        const Entry &entry = m_strings[taken - 1];
+        if (entry.hash == hash && this->text(entry) == text)
+            return taken - 1;
+    }
+}
+
+void SharedStringTable::growLookup()
+{
+    std::vector<quint32> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+    const std::size_t mask = grown.size() - 1;
+    for (quint32 index = 0; index < m_strings.size(); ++index) {
+        std::size_t slot = m_strings[index].hash & mask;
+        while (grown[slot] != 0)
+            slot = (slot + 1) & mask;
+        grown[slot] = index + 1;
+    }
+    m_slots = std::move(grown);
 }
 
 QByteArray SharedStringTable::records(quint32 streamOffset)
 {
-    m_index = {};
+    m_slots = {};
 
     // EXTSST keeps the position of every dsst-th string, in at most 128 buckets.
     const quint32 bucketSize = std::max<quint32>(8, (uniqueCount() + 127) / 128);
@@ -97,7 +120,7 @@ QByteArray SharedStringTable::records(quint32 streamOffset)
     le::put32(out, uniqueCount());
 
     for (quint32 i = 0; i < uniqueCount(); ++i) {
-        const QString &text = m_strings[i];
+        const QStringView text = this->text(m_strings[i]);
         const bool compressed = fitsInLatin1(text);
         const int charSize = compressed ? 1 : 2;
         // A string's header (length and flags) is never split, and it brings at least its
@@ -133,6 +156,7 @@ QByteArray SharedStringTable::records(quint32 streamOffset)
     }
     records.end();
     m_strings = {};
+    m_text = {};
 
     records.start(RecExtSst);
     le::put16(out, quint16(bucketSize));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -13,8 +13,9 @@ namespace vanteo {
 class SharedStringTable
 {
 public:
-    // The index of the text, adding it when it is new; every call counts as one cell.
-    quint32 add(const QString &text);
+    // The index of the text, adding it when it is new; every call counts as one cell. Only a
+    // new text is copied: a repeated one is found by its hash without a string of its own.
+    quint32 add(QStringView text);
 
     quint32 uniqueCount() const { return quint32(m_strings.size()); }
     quint32 totalCount() const { return m_total; }
@@ -26,8 +27,20 @@ public:
     QByteArray records(quint32 streamOffset);
 
 private:
-    QHash<QString, quint32> m_index;
-    std::vector<QString> m_strings;
+    struct Entry
+    {
+        qsizetype begin;  // in m_text
+        qsizetype size;
+        std::size_t hash;  // kept, so that growing the lookup never hashes a text again
+    };
+    QStringView text(const Entry &entry) const { return QStringView(m_text).mid(entry.begin, entry.size); }
+    void growLookup();
+
+    // Every distinct text, one after another.
+    QString m_text;
+    std::vector<Entry> m_strings;
+    // Open addressing by hash: entry index + 1, 0 for a free slot; a power of two in size.
+    std::vector<quint32> m_slots;
     quint32 m_total = 0;
 };
 
