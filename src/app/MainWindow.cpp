@@ -226,7 +226,7 @@ bool MainWindow::start()
 
     m_status->setText(StatusParts::Operator, m_state.operatorName);
     if (login.adminHasDefaultPassword())
-        m_status->setText(StatusParts::Count - 1, QStringLiteral("admin 仍在使用默认密码,请在“登录设置”中修改."));
+        m_status->setText(StatusParts::Count - 1, QStringLiteral("admin仍为默认密码,请在登录设置中修改"));
     applyOperatorRights();
     showMainPage();
     m_studentPage->showConditionQuery();

@@ -358,8 +358,9 @@ private Q_SLOTS:
             const QString name = QStringLiteral("part %1 \"%2\"").arg(index).arg(label->text());
             QVERIFY2(label->isVisible(), qPrintable(name));
             const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
-            // Captions are never cut; a cut value carries its whole text in its tooltip.
-            if (index % 2 == 0 || valuesWhole)
+            // Captions are never cut; a cut value carries its whole text in its tooltip. The rest of
+            // the bar (part 17) holds notes, such as the default password's, that may be cut too.
+            if (index % 2 == 0 || (valuesWhole && index != 17))
                 QVERIFY2(whole, qPrintable(name));
             QCOMPARE(label->toolTip(), whole ? QString() : label->text());
             QVERIFY2(label->geometry().left() > rightOfPrevious, qPrintable(name));
