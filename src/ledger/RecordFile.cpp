@@ -282,6 +282,14 @@ struct RecordFile::Private
     bool readRecords(const QString &filter, QList<QVariantList> *records) const;
     // Reads every record and checks each value against its field, as opening does.
     bool recordsFit() const { return readRecords(suspectRecordFilter(), nullptr); }
+    // SQLite's own check of the file's pages: keys out of order (a walk from record to record
+    // would not end), pages shared or lost.
+    bool pagesIntact() const
+    {
+        QSqlQuery check(db());
+        return check.exec(QStringLiteral("PRAGMA quick_check")) && check.next()
+               && check.value(0).toString() == QLatin1String("ok") && !check.next();
+    }
     QString suspectRecordFilter() const;
     void setCurrent(int number, qint64 key)
     {
@@ -469,7 +477,7 @@ bool RecordFile::open(const QString &path)
         return false;
 
     d->open = openConnection(d->connectionName, info.absoluteFilePath()) && d->readFieldList()
-              && d->recordTableMatches() && d->recordsFit();
+              && d->recordTableMatches() && d->pagesIntact() && d->recordsFit();
     if (!d->open) {
         close();
         return false;

@@ -113,6 +113,32 @@ bool damageLastPage(const QString &path)
     return file.seek(24) && file.write(counter) == 4;
 }
 
+// Sets the row id of every record on the record table's only page to 0, as a damaged disk might:
+// the keys are then out of order and a walk from key to greater key finds no end.
+bool zeroRowIdsOfFirstLeaf(const QString &path)
+{
+    QVariantList root;
+    if (!runSql(path, {QStringLiteral("select rootpage from sqlite_master where name = '记录表'")}, &root))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int sizeField = quint8(bytes[16]) << 8 | quint8(bytes[17]);
+    const qsizetype pageSize = sizeField == 1 ? 65536 : sizeField;
+    const qsizetype page = (root.value(0).toLongLong() - 1) * pageSize;
+    if (root.isEmpty() || page <= 0 || page + pageSize > bytes.size() || quint8(bytes[page]) != 0x0D) // a table leaf
+        return false;
+    const int cells = quint8(bytes[page + 3]) << 8 | quint8(bytes[page + 4]);
+    for (int c = 0; c < cells; ++c) {
+        const qsizetype cell = page + (quint8(bytes[page + 8 + 2 * c]) << 8 | quint8(bytes[page + 9 + 2 * c]));
+        if (quint8(bytes[cell]) >= 0x80) // a payload size of one byte, then the row id
+            return false;
+        bytes[cell + 1] = '\0';
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 bool createWithEntries(const QString &path, int count)
 {
     RecordFile file;
@@ -495,7 +521,8 @@ private Q_SLOTS:
         for (const char *kind : {"random bytes", "empty file", "other database", "extra table", "extra column",
                                  "field list row missing", "directory", "damaged page", "number beyond single precision",
                                  "infinite number", "number as text", "text wider than its bytes", "text as bytes",
-                                 "text with a zero character", "order key apart from the row id", "table without row ids"})
+                                 "text with a zero character", "order key apart from the row id", "table without row ids",
+                                 "row ids out of order on their page"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -530,6 +557,9 @@ private Q_SLOTS:
             QVERIFY(createWithEntries(path, 3));
             QVERIFY(runSql(path, {QStringLiteral("pragma ignore_check_constraints = on"),
                                   QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)}));
+        } else if (kind.startsWith(QLatin1String("row ids out of order"))) {
+            QVERIFY(createWithEntries(path, 3));
+            QVERIFY(zeroRowIdsOfFirstLeaf(path));
         } else if (kind.startsWith(QLatin1String("order key")) || kind.startsWith(QLatin1String("table without"))) {
             // The same columns, but the order key is no longer the row id: keys may then come in
             // any order and of any type, and a walk through the records never reached the end.
