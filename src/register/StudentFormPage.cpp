@@ -7,6 +7,7 @@
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
+#include "register/StudentNumber.h"
 #include "ui/DatePopup.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
@@ -229,11 +230,7 @@ void StudentFormPage::startNew()
     Q_EMIT pageRequested(1);
     setMode(Mode::New);
     setNavigation(false, false, false, false);
-    // Only the most recently added record is needed for the proposed number.
-    m_records.open(QStringLiteral("select 学员编号 from 学员管理 order by 编号 desc limit 1"), RecordSet::Source::Statement);
-    const QString lastNumber = m_records.field(0);
-    m_records.close();
-    setText(NumberField, NumberToText(AddSaturated(TextToInt(lastNumber), 1)));
+    setText(NumberField, ProposedStudentNumber(m_records));
     clearAllButNumber();
 }
 

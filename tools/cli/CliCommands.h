@@ -18,6 +18,8 @@ struct Command
 };
 
 int RunConvert(const QStringList &arguments);
+int RunImport(const QStringList &arguments);
+int RunExport(const QStringList &arguments);
 int RunPush(const QStringList &arguments);
 int RunPull(const QStringList &arguments);
 int RunCheck(const QStringList &arguments);

@@ -18,6 +18,18 @@ const Command commands[] = {
                 "  把旧版程序的数据库转换为新格式的 NEW.mdb（NEW.mdb 不能已经存在）。\n"
                 "  Converts an old program's register into a new register file, which must not exist yet.\n",
      RunConvert},
+    {"import", "用法 / usage: vanteo-cli import REGISTER FILE [--dry-run] [--format text|csv]\n"
+               "  把电子表格（.xls、.xlsx）或CSV文件（UTF-8或GBK）中的学员加入登记册：第一行是栏目标题；"
+               "超长或学员编号重复的行被拒绝并列出原因，有拒绝时退出状态为 1；--dry-run 只报告，不写入。"
+               "CSV格式时标准输出是被拒绝的行（行号,学员编号,原因），汇总行写在标准错误。\n"
+               "  Adds the trainees of a spreadsheet or CSV file; refused rows are listed with their reason "
+               "(exit 1); --dry-run reports without writing. With --format csv, stdout holds the refused rows "
+               "and the summary goes to stderr.\n",
+     RunImport},
+    {"export", "用法 / usage: vanteo-cli export REGISTER FILE\n"
+               "  把全部学员按编号顺序导出为 .xls、.xlsx 或 .csv（UTF-8）文件，第一行是学员列表的栏目标题；文件不能已经存在。\n"
+               "  Writes the whole trainee table, with the list's titles first, as .xls, .xlsx or .csv; the file must not exist yet.\n",
+     RunExport},
     {"push", "用法 / usage: vanteo-cli push REGISTER.mdb SERVER-REGISTER\n"
              "  把登记册文件复制成服务器上的一个新年级（学员连同编号、操作员），读回核对后才报告成功。\n"
              "  Copies a register file into a new intake on a server (trainees with their 编号, accounts),\n"

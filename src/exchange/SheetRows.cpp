@@ -1,0 +1,57 @@
+#include "exchange/SheetRows.h"
+
+namespace vanteo {
+
+void SheetRows::dropEmptyCurrentRow()
+{
+    if (m_keepEmptyRows || m_rowNumbers.empty() || m_currentHasText)
+        return;
+    m_cellEnds.resize(size_t(m_rowStarts.back()));
+    m_text.truncate(m_cellEnds.empty() ? 0 : m_cellEnds.back());
+    m_rowStarts.pop_back();
+    m_rowNumbers.pop_back();
+}
+
+void SheetRows::startRow(qint64 sheetRowNumber)
+{
+    dropEmptyCurrentRow();
+    m_rowStarts.push_back(qsizetype(m_cellEnds.size()));
+    m_rowNumbers.push_back(sheetRowNumber);
+    m_currentHasText = false;
+}
+
+void SheetRows::setCell(int column, QStringView text)
+{
+    if (m_rowNumbers.empty() || text.isEmpty())
+        return;
+    const size_t wanted = size_t(m_rowStarts.back()) + size_t(column);
+    if (wanted < m_cellEnds.size())
+        return; // out of order: the first value of a column stands
+    // Skipped cells end where the text ends now, so they hold nothing.
+    m_cellEnds.resize(wanted, m_text.size());
+    m_text.append(text);
+    m_cellEnds.push_back(m_text.size());
+    m_currentHasText = true;
+}
+
+void SheetRows::finish()
+{
+    dropEmptyCurrentRow();
+}
+
+int SheetRows::cellCount(int row) const
+{
+    const size_t next = size_t(row) + 1 < m_rowStarts.size() ? size_t(m_rowStarts[size_t(row) + 1]) : m_cellEnds.size();
+    return int(qsizetype(next) - m_rowStarts[size_t(row)]);
+}
+
+QStringView SheetRows::cell(int row, int column) const
+{
+    if (column < 0 || column >= cellCount(row))
+        return {};
+    const size_t index = size_t(m_rowStarts[size_t(row)]) + size_t(column);
+    const qsizetype start = index == 0 ? 0 : m_cellEnds[index - 1];
+    return QStringView(m_text).mid(start, m_cellEnds[index] - start);
+}
+
+} // namespace vanteo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace vanteo {
+
+// The non-empty rows of one sheet as a reader found them, each with its number in the sheet
+// (the first row being 1). All cell texts sit in one buffer, so 100,000 rows of 29 cells cost a
+// few allocations instead of millions of small strings.
+class SheetRows
+{
+public:
+    // Rows without any non-empty cell are dropped, unless kept (a table copied row for row).
+    explicit SheetRows(bool keepEmptyRows = false) : m_keepEmptyRows(keepEmptyRows) {}
+
+    // Starts a row; cells then come left to right.
+    void startRow(qint64 sheetRowNumber);
+    // Sets a cell of the current row; columns must grow, the cells skipped stay empty.
+    void setCell(int column, QStringView text);
+    // Drops a trailing row without any non-empty cell.
+    void finish();
+
+    int rowCount() const { return int(m_rowNumbers.size()); }
+    qint64 sheetRowNumber(int row) const { return m_rowNumbers[size_t(row)]; }
+    int cellCount(int row) const;
+    // Empty beyond the row's last cell.
+    QStringView cell(int row, int column) const;
+
+private:
+    void dropEmptyCurrentRow();
+
+    QString m_text;
+    std::vector<qsizetype> m_cellEnds;
+    // Where each row's cells start in m_cellEnds.
+    std::vector<qsizetype> m_rowStarts;
+    std::vector<qint64> m_rowNumbers;
+    bool m_keepEmptyRows;
+    bool m_currentHasText = false;
+};
+
+} // namespace vanteo

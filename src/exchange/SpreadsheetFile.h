@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace vanteo {
+
+class SheetRows;
+
+// Reads the first sheet of a spreadsheet file into rows: an .xlsx or .xls workbook, told apart
+// by its first bytes whatever its name, or else a CSV text file. False with a message for the
+// operator when the file is missing, empty, damaged or of no kind it knows.
+bool ReadSpreadsheet(const QString &path, SheetRows &rows, QString *error);
+
+// The open dialog's choices for an import.
+QString ImportFileFilter();
+
+} // namespace vanteo

@@ -1,0 +1,213 @@
+#include "exchange/TraineeImport.h"
+
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+#include "data/TraineeColumns.h"
+#include "exchange/SpreadsheetFile.h"
+#include "exchange/XlsxWriter.h"
+#include "register/StudentFields.h"
+#include "register/StudentNumber.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace vanteo {
+
+namespace {
+
+constexpr int NumberColumn = 0; // 学员编号 in TraineeColumns()
+
+bool failWith(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The register column a title names: its list title or its column name, blanks around ignored.
+int columnOfTitle(const QString &title)
+{
+    const QString wanted = title.trimmed();
+    const QList<TraineeColumn> &columns = TraineeColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (wanted == columns[i].listTitle || wanted == columns[i].name)
+            return i;
+    return -1;
+}
+
+// Characters as the register counts them: one for a character outside the BMP.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isLowSurrogate())
+            ++count;
+    return count;
+}
+
+} // namespace
+
+bool TraineeImport::read(const QString &path, QString *error)
+{
+    SheetRows rows;
+    if (!ReadSpreadsheet(path, rows, error))
+        return false;
+    return setRows(std::move(rows), error);
+}
+
+bool TraineeImport::setRows(SheetRows rows, QString *error)
+{
+    m_rows = std::move(rows);
+    m_titles.clear();
+    m_match.clear();
+    m_accepted.clear();
+    m_refusals.clear();
+    if (m_rows.rowCount() == 0)
+        return failWith(error, QStringLiteral("文件中没有任何内容，没有可导入的学员。"));
+    for (int c = 0; c < m_rows.cellCount(0); ++c) {
+        m_titles.append(m_rows.cell(0, c).toString());
+        const int column = columnOfTitle(m_titles.last());
+        m_match.append(m_match.contains(column) ? -1 : column); // the first of two same titles counts
+    }
+    if (std::all_of(m_match.cbegin(), m_match.cend(), [](int column) { return column < 0; }))
+        return failWith(error, QStringLiteral("文件第一行没有学员列表的栏目标题（如“学员编号”“姓名”），无法导入。"));
+    if (rowCount() == 0)
+        return failWith(error, QStringLiteral("文件中只有栏目标题，没有学员可以导入。"));
+    return true;
+}
+
+void TraineeImport::matchColumn(int fileColumn, int traineeColumn)
+{
+    if (fileColumn < 0 || fileColumn >= m_match.size())
+        return;
+    if (traineeColumn >= 0)
+        for (int &column : m_match)
+            if (column == traineeColumn)
+                column = -1;
+    m_match[fileColumn] = traineeColumn < TraineeColumnCount ? traineeColumn : -1;
+    m_accepted.clear();
+    m_refusals.clear();
+}
+
+QStringList TraineeImport::ignoredTitles() const
+{
+    QStringList titles;
+    for (int c = 0; c < m_titles.size(); ++c)
+        if (m_match[c] < 0 && !m_titles[c].trimmed().isEmpty())
+            titles.append(m_titles[c]);
+    return titles;
+}
+
+bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
+{
+    m_accepted.clear();
+    m_refusals.clear();
+    RecordSet records(connection);
+    if (!records.open(QStringLiteral("select 学员编号 from 学员管理"), RecordSet::Source::Statement))
+        return failWith(error, QStringLiteral("无法读取登记册中的学员编号。"));
+    QSet<QString> registered;
+    registered.reserve(records.recordCount());
+    for (; !records.atEnd(); records.moveNext())
+        registered.insert(records.field(0));
+    QString newest;
+    const QString proposed = ProposedStudentNumber(records);
+    const int numberColumn = int(m_match.indexOf(NumberColumn));
+    QHash<QString, qint64> earlier; // 学员编号 → the row that brings it in
+    const QList<TraineeColumn> &columns = TraineeColumns();
+
+    for (int row = 0; row < rowCount(); ++row) {
+        bool empty = true;
+        QString reason;
+        for (int c = 0; c < m_match.size(); ++c) {
+            if (m_match[c] < 0)
+                continue;
+            const QStringView text = cell(row, c);
+            empty = empty && text.isEmpty();
+            const TraineeColumn &column = columns[m_match[c]];
+            if (reason.isEmpty() && text.size() > column.maxLength && characterCount(text) > column.maxLength)
+                reason = QStringLiteral("“%1”有%2个字，超过了%3个字").arg(column.listTitle).arg(characterCount(text)).arg(column.maxLength);
+        }
+        if (empty)
+            continue; // a row with nothing for the register is no trainee
+        const QStringView given = numberColumn >= 0 ? cell(row, numberColumn) : QStringView();
+        // Until a row is added, the register's own newest trainee decides the proposed number.
+        const QString number = !given.isEmpty() ? given.toString() : newest.isNull() ? proposed : NextStudentNumber(newest);
+        if (reason.isEmpty() && registered.contains(number))
+            reason = QStringLiteral("学员编号已在登记册中");
+        if (reason.isEmpty())
+            if (const auto found = earlier.constFind(number); found != earlier.cend())
+                reason = QStringLiteral("学员编号与第%1行重复").arg(found.value());
+        if (!reason.isEmpty()) {
+            m_refusals.append({sheetRowNumber(row), number, reason});
+            continue;
+        }
+        earlier.insert(number, sheetRowNumber(row));
+        m_accepted.push_back({row, number});
+        newest = number;
+    }
+    return true;
+}
+
+QStringList TraineeImport::acceptedTexts(int n) const
+{
+    const Accepted &accepted = m_accepted[size_t(n)];
+    QStringList texts(TraineeColumnCount, QStringLiteral("")); // what the file lacks is stored as empty text
+    for (int c = 0; c < m_match.size(); ++c)
+        if (const QStringView text = cell(accepted.row, c); m_match[c] >= 0 && !text.isEmpty())
+            texts[m_match[c]] = text.toString();
+    texts[NumberColumn] = accepted.number;
+    return texts;
+}
+
+TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, const WorkProgress &progress, QString *error)
+{
+    const int plannedCount = acceptedCount();
+    const qsizetype plannedRefusals = m_refusals.size();
+    if (!connection.beginTransaction()) {
+        failWith(error, QStringLiteral("无法写入登记册（登记册可能正被其他程序使用或是只读的）。"));
+        return Outcome::Failed;
+    }
+    const auto fail = [&](const QString &message) {
+        connection.rollback();
+        failWith(error, message);
+        return Outcome::Failed;
+    };
+    if (!plan(connection, error))
+        return fail(error ? *error : QString());
+    if (acceptedCount() != plannedCount || m_refusals.size() != plannedRefusals)
+        return fail(QStringLiteral("登记册在预览之后有了变化，请重新导入。"));
+
+    const QString statement = InsertStudentStatement();
+    QVariantList values;
+    for (int n = 0; n < plannedCount; ++n) {
+        if (n % RowsPerProgressReport == 0 && !ContinueWork(progress, n, plannedCount)) {
+            connection.rollback();
+            return Outcome::Stopped;
+        }
+        values.clear();
+        for (const QString &text : acceptedTexts(n))
+            values.append(text);
+        if (!connection.execute(statement, values))
+            return fail(QStringLiteral("第%1行写入登记册失败，没有导入任何学员。").arg(sheetRowNumber(m_accepted[size_t(n)].row)));
+    }
+    if (!ContinueWork(progress, plannedCount, plannedCount)) {
+        connection.rollback();
+        return Outcome::Stopped;
+    }
+    if (!connection.commit())
+        return fail(QStringLiteral("无法写入登记册（登记册可能正被其他程序使用或是只读的），没有导入任何学员。"));
+    return Outcome::Written;
+}
+
+bool SaveRefusals(const QList<TraineeImport::Refusal> &refusals, const QString &path, QString *error)
+{
+    const SheetTable table{{QStringLiteral("行号"), QStringLiteral("学员编号"), QStringLiteral("原因")},
+                           int(refusals.size()), [&refusals](int row, int column) {
+                               const TraineeImport::Refusal &refusal = refusals[row];
+                               return column == 0 ? QString::number(refusal.sheetRow)
+                                                  : column == 1 ? refusal.number : refusal.reason;
+                           }};
+    return WriteXlsx(table, path, error);
+}
+
+} // namespace vanteo
