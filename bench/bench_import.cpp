@@ -1,0 +1,145 @@
+// Imports N trainees (100,000 unless told) from a CSV file and from an .xlsx workbook into an
+// empty register, each in a fresh process, and compares the time with what sqlite3's own
+// ".import" needs for the same rows as CSV into the same table, in the same run (best of R
+// rounds each, 3 unless told). Also reports the peak memory of each import process.
+//
+//   bench_import [N] [--rounds R]
+//   bench_import --one FILE REGISTER     (one import; prints its peak memory in KiB)
+#include "RegisterGenerator.h"
+#include "data/CsvText.h"
+#include "data/DatabaseConnection.h"
+#include "data/DatabaseTemplate.h"
+#include "data/TraineeColumns.h"
+#include "exchange/RegisterExport.h"
+#include "exchange/TraineeImport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <limits>
+
+using namespace vanteo;
+
+namespace {
+
+int importOnce(const QString &file, const QString &registerPath)
+{
+    TraineeImport import;
+    DatabaseConnection connection;
+    QString error;
+    if (!import.read(file, &error) || !connection.open(registerPath) || !import.plan(connection, &error)
+        || import.write(connection, {}, &error) != TraineeImport::Outcome::Written || import.acceptedCount() != import.rowCount()) {
+        QTextStream(stderr) << "import failed: " << error << "\n";
+        return 2;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QTextStream(stdout) << usage.ru_maxrss << "\n";
+    return 0;
+}
+
+struct Timing
+{
+    double bestMs = std::numeric_limits<double>::max();
+    qint64 peakKiB = 0;
+    bool ok = true;
+};
+
+// Runs a program once per round on a fresh copy of the empty register.
+Timing timeRuns(int rounds, const QString &directory, const QString &program, const std::function<QStringList(const QString &)> &arguments)
+{
+    Timing timing;
+    for (int round = 0; round < rounds && timing.ok; ++round) {
+        const QString registerPath = QStringLiteral("%1/run-%2-%3.mdb").arg(directory, QFileInfo(program).fileName()).arg(round);
+        QFile::remove(registerPath);
+        timing.ok = WriteDatabaseTemplate(registerPath);
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, arguments(registerPath));
+        timing.ok = timing.ok && process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        timing.bestMs = std::min(timing.bestMs, timer.nsecsElapsed() / 1e6);
+        timing.peakKiB = std::max(timing.peakKiB, process.readAllStandardOutput().trimmed().toLongLong());
+        if (!timing.ok)
+            QTextStream(stderr) << program << ": " << process.readAllStandardError() << "\n";
+        QFile::remove(registerPath);
+    }
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.value(0) == u"--one" && arguments.size() == 3)
+        return importOnce(arguments[1], arguments[2]);
+    int rounds = 3;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < arguments.size()) {
+        rounds = std::max(1, arguments[at + 1].toInt());
+        arguments.remove(at, 2);
+    }
+    const int count = arguments.isEmpty() ? 100000 : std::max(1, arguments[0].toInt());
+    QTextStream out(stdout);
+
+    QTemporaryDir directory;
+    const QString source = directory.filePath(QStringLiteral("source.mdb"));
+    const QString csv = directory.filePath(QStringLiteral("trainees.csv"));
+    const QString xlsx = directory.filePath(QStringLiteral("trainees.xlsx"));
+    const QString reference = directory.filePath(QStringLiteral("reference.csv"));
+    QString error;
+    {
+        DatabaseConnection connection;
+        if (!bench::GenerateRegister(source, count) || !connection.open(source) || !ExportRegister(connection, csv, &error)
+            || !ExportRegister(connection, xlsx, &error)) {
+            out << "cannot prepare the files: " << error << "\n";
+            return 1;
+        }
+    }
+    // sqlite3 gets the same rows with their 编号, since its .import fills every column of the table.
+    {
+        QFile file(reference);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QStringList titles = TraineeColumnNames();
+        titles.prepend(QStringLiteral("编号"));
+        file.write(CsvRecord(titles).toUtf8());
+        int id = 0;
+        bench::GenerateTrainees(count, 2019, [&](const QVariantList &values) {
+            QStringList fields{QString::number(++id)};
+            for (const QVariant &value : values)
+                fields.append(value.toString());
+            file.write(CsvRecord(fields).toUtf8());
+        });
+    }
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const Timing sqlite = timeRuns(rounds, directory.path(), QStringLiteral("sqlite3"), [&](const QString &target) {
+        return QStringList{target, QStringLiteral(".import --csv --skip 1 %1 学员管理").arg(reference)};
+    });
+    const Timing fromCsv = timeRuns(rounds, directory.path(), self, [&](const QString &target) {
+        return QStringList{QStringLiteral("--one"), csv, target};
+    });
+    const Timing fromXlsx = timeRuns(rounds, directory.path(), self, [&](const QString &target) {
+        return QStringList{QStringLiteral("--one"), xlsx, target};
+    });
+    if (!sqlite.ok || !fromCsv.ok || !fromXlsx.ok) {
+        out << "a run failed\n";
+        return 1;
+    }
+    out << count << " trainees, best of " << rounds << " fresh processes\n";
+    out << QStringLiteral("sqlite3 .import (CSV)   %1 ms\n").arg(sqlite.bestMs, 0, 'f', 0);
+    out << QStringLiteral("import CSV              %1 ms  %2× sqlite3  peak %3 MB\n")
+               .arg(fromCsv.bestMs, 0, 'f', 0).arg(fromCsv.bestMs / sqlite.bestMs, 0, 'f', 2).arg(fromCsv.peakKiB / 1024);
+    out << QStringLiteral("import .xlsx            %1 ms  %2× sqlite3  peak %3 MB\n")
+               .arg(fromXlsx.bestMs, 0, 'f', 0).arg(fromXlsx.bestMs / sqlite.bestMs, 0, 'f', 2).arg(fromXlsx.peakKiB / 1024);
+    return 0;
+}
