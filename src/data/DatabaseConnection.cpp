@@ -203,7 +203,12 @@ QString DatabaseConnection::quoteName(const QString &name)
 
 QString DatabaseConnection::wholeTableStatement(const QString &table) const
 {
-    return QStringLiteral("select * from %1 order by %2").arg(quoteName(table), m_engine->storedOrderColumn());
+    return QStringLiteral("select * from %1 order by %2").arg(quoteName(table), storedOrderColumn());
+}
+
+QString DatabaseConnection::storedOrderColumn() const
+{
+    return m_engine ? m_engine->storedOrderColumn() : QStringLiteral("rowid");
 }
 
 } // namespace vanteo

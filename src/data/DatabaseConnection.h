@@ -83,6 +83,8 @@ public:
     static QString newConnectionName();
     // A select of every row of a table in the order the rows were stored.
     QString wholeTableStatement(const QString &table) const;
+    // The column, as statement text, that gives that order.
+    QString storedOrderColumn() const;
 
 private:
     QString m_connectionName;

@@ -89,6 +89,13 @@ public:
             for (const QString &text : std::as_const(texts))
                 rows.appendValue(text);
             rows.endRow();
+            // A server's driver holds the whole result and knows its size: a set read to its
+            // last row is finished now, not at one more read later.
+            if (m_query.size() >= 0 && rows.rowCount() >= m_query.size()) {
+                rows.setState(SnapshotRows::State::Done);
+                m_query.finish();
+                return;
+            }
         }
     }
 

@@ -22,7 +22,7 @@ void TableCursor::fetch(const QString &condition, const QString &order, const QV
 {
     // The key rides along as an extra last field.
     const QString statement =
-        QStringLiteral("select *, rowid from %1 %2 order by rowid %3 limit 1").arg(m_table, condition, order);
+        QStringLiteral("select *, %1 from %2 %3 order by %1 %4 limit 1").arg(m_connection.storedOrderColumn(), m_table, condition, order);
     std::shared_ptr<SnapshotRows> row;
     if (m_valid)
         row = ReadRows(m_connection.database(), statement, values);
@@ -51,7 +51,7 @@ void TableCursor::moveNext()
     if (m_state == State::BeforeStart)
         moveFirst();
     else if (m_state == State::OnRow)
-        fetch(QStringLiteral("where rowid > ?"), QStringLiteral("asc"), {m_key}, State::AfterEnd);
+        fetch(QStringLiteral("where %1 > ?").arg(m_connection.storedOrderColumn()), QStringLiteral("asc"), {m_key}, State::AfterEnd);
 }
 
 void TableCursor::movePrevious()
@@ -59,7 +59,7 @@ void TableCursor::movePrevious()
     if (m_state == State::AfterEnd)
         moveLast();
     else if (m_state == State::OnRow)
-        fetch(QStringLiteral("where rowid < ?"), QStringLiteral("desc"), {m_key}, State::BeforeStart);
+        fetch(QStringLiteral("where %1 < ?").arg(m_connection.storedOrderColumn()), QStringLiteral("desc"), {m_key}, State::BeforeStart);
     if (m_state == State::AfterEnd) // an empty table
         m_state = State::BeforeStart;
 }

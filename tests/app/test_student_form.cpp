@@ -38,9 +38,11 @@ QStringList trainee(const QString &number, const QString &name, const QString &f
 // A logged-in main window on a register holding the given trainees.
 struct Session : test::MainWindowSession
 {
-    explicit Session(const QList<QStringList> &trainees)
+    // The register file, or the intake when the scenarios run on a server.
+    const QString path;
+    explicit Session(const QList<QStringList> &trainees) : path(scenarioRegister(QStringLiteral("a.mdb")))
     {
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        test::MakeRegister(path, trainees);
         QVERIFY(start());
     }
 
@@ -55,7 +57,7 @@ struct Session : test::MainWindowSession
     {
         DatabaseConnection connection;
         RecordSet records(connection);
-        connection.open(run.filePath(QStringLiteral("a.mdb")));
+        connection.open(path);
         records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
         QStringList values;
         for (; !records.atEnd(); records.moveNext())
@@ -386,7 +388,7 @@ private Q_SLOTS:
         {
             // A converted register may hold a record without a number.
             DatabaseConnection connection;
-            QVERIFY(connection.open(s.run.filePath(QStringLiteral("a.mdb"))));
+            QVERIFY(connection.open(s.path));
             QVERIFY(connection.execute(QStringLiteral("insert into 学员管理 (姓名, 交费金额) values ('无号', '70')")));
         }
         s.trigger(QStringLiteral("&X.刷新显示"));
