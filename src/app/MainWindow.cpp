@@ -289,8 +289,9 @@ void MainWindow::showStatistics(const RegisterStatistics &statistics)
     m_status->setText(StatusParts::TraineeCount, NumberToText(statistics.count));
     m_status->setText(StatusParts::TrainingFeeTotal, NumberToText(statistics.fee));
     m_status->setText(StatusParts::MiscFeeTotal, NumberToText(statistics.misc));
-    // A long list reads its rows after the window is up; the income counts its fees.
-    refreshIncomeTotals();
+    // A long register's rows are read after the window is up; its income counts their fees.
+    if (statistics.wholeRegister)
+        refreshIncomeTotals();
 }
 
 void MainWindow::refreshIncomeTotals()

@@ -25,6 +25,8 @@ struct RegisterStatistics
     int count = 0;
     int fee = 0;
     int misc = 0;
+    // The rows are the whole register, not a query's.
+    bool wholeRegister = false;
 };
 
 // Shows the trainee records of the open record set (every field, table order) in the list in

@@ -140,6 +140,7 @@ void StudentListPage::runQuery()
         : FuzzyQuery(m_connection, column, m_valueBox->text(), listed);
     // A column that is not listed runs no statement: the set then counts as one that failed.
     m_records.close();
+    m_listsWholeRegister = false;
     if (query)
         m_records.openFirstRows(query->text, RecordSet::Source::Statement, query->values, FirstScreenRows);
     fillStudentList();
@@ -193,6 +194,7 @@ void StudentListPage::loadStudentList()
 {
     // A fill still reading is given up, not read to its end.
     m_records.close();
+    m_listsWholeRegister = true;
     m_records.openFirstRows(QStringLiteral("学员管理"), RecordSet::Source::Table, {}, FirstScreenRows);
     fillStudentList();
 }
@@ -235,7 +237,8 @@ void StudentListPage::finishFill()
         return;
     if (shown && m_records.snapshot() == shown)
         m_records.close();
-    const RegisterStatistics statistics = StudentStatistics(*m_model);
+    RegisterStatistics statistics = StudentStatistics(*m_model);
+    statistics.wholeRegister = m_listsWholeRegister;
     // A read that broke off must not pass for a shorter register.
     if (statistics.count < 0 && m_model->rowCount() > 0)
         m_model->clear();

@@ -101,6 +101,7 @@ private:
     QTimer *m_fillTimer = nullptr;
     // The list's columns were fitted to its first rows only.
     bool m_fittedToFirstRows = false;
+    bool m_listsWholeRegister = false;
 };
 
 } // namespace vanteo
