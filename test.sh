@@ -17,10 +17,10 @@ old_register=../shared/fixtures/legacy/intake-2019.mdb
 packaging/check-deb.sh build/test/package/vanteo_*.deb $([ -f "$old_register" ] && echo "$old_register")
 
 echo "== benchmark smoke run"
-QT_QPA_PLATFORM=offscreen build/test/bench/bench_student_list 2000
+QT_QPA_PLATFORM=offscreen build/test/bench/bench_student_list 2000 --rounds 1
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_sort_list 2000
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_register_ops 2000
-build/test/bench/bench_export 2000
+build/test/bench/bench_export 2000 --rounds 1
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_report 500
 
 echo "== pulled in with add_subdirectory()"

@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     QTemporaryDir directory;
     if (path.isEmpty()) {
         path = directory.filePath(QStringLiteral("bench.mdb"));
-        if (!vanteo::GenerateRegister(path, count)) {
+        if (!vanteo::bench::GenerateRegister(path, count)) {
             out << "cannot generate the register\n";
             return 2;
         }

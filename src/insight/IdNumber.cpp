@@ -59,9 +59,16 @@ QString IdBirthDigits(QStringView number)
 
 QDate IdBirthDate(QStringView number)
 {
-    const QString digits = IdBirthDigits(number);
-    const QStringView view(digits);
-    return QDate(view.first(4).toInt(), view.mid(4, 2).toInt(), view.mid(6, 2).toInt());
+    // Read straight from the digits: the checks run this for every trainee.
+    const auto value = [number](qsizetype from, qsizetype length) {
+        int result = 0;
+        for (qsizetype i = from; i < from + length; ++i)
+            result = result * 10 + digitAt(number, i);
+        return result;
+    };
+    if (number.size() == 18)
+        return QDate(value(6, 4), value(10, 2), value(12, 2));
+    return QDate(1900 + value(6, 2), value(8, 2), value(10, 2));
 }
 
 bool IdSaysMale(QStringView number)

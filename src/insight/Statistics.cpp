@@ -100,11 +100,16 @@ void StatisticsTally::add(const StatisticsTally &other)
 
 bool TallyRegister(DatabaseConnection &connection, StatisticsTally &tally)
 {
+    // Only the columns the figures read.
+    const TraineeColumnPlaces &at = Columns();
+    QList<int> columns{at.vehicle, at.instructor, at.recruiter, at.registered, at.fee, at.miscFee, at.issued};
+    for (const StageColumns &stage : Stages())
+        columns << stage.appointment << stage.pass;
     RecordSet records(connection);
-    if (!OpenAllTrainees(records))
+    if (!OpenTrainees(records, columns))
         return false;
     for (records.moveFirst(); !records.atEnd(); records.moveNext())
-        tally.addTrainee(CellsOf(records));
+        tally.addTrainee(CellsOf(records, columns));
     return true;
 }
 

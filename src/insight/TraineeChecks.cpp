@@ -5,7 +5,6 @@
 #include "insight/IdNumber.h"
 #include "insight/TraineeDates.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -175,45 +174,71 @@ QList<TraineeProblem> CheckTrainee(const TraineeCells &cells, const QDate &today
 
 QList<RegisterProblem> CheckRegister(DatabaseConnection &connection, const QDate &today, bool *ok)
 {
+    // The columns the checks read: number and name, sex, the identity number and the dates.
+    const TraineeColumnPlaces &at = Columns();
+    QList<int> columns{at.number, at.name, at.sex, at.idNumber};
+    for (int column = 0; column < TraineeColumnCount; ++column) {
+        if (TraineeColumns().at(column).isDate)
+            columns.append(column);
+    }
     RecordSet records(connection);
-    const bool opened = OpenAllTrainees(records);
+    const bool opened = OpenTrainees(records, columns);
     if (ok)
         *ok = opened;
     if (!opened)
         return {};
 
-    const TraineeColumnPlaces &at = Columns();
+    // Views into the set's rows, which stay put while the set is open: no copy per trainee.
     QList<RegisterProblem> problems;
     std::vector<qint64> recordIds;
-    std::vector<QString> numbers, names;
-    QHash<QString, std::vector<int>> rowsByIdNumber, rowsByTraineeNumber;
-    const int rowCount = records.recordCount();
+    std::vector<QStringView> numbers, names;
+    std::vector<std::pair<QStringView, int>> idNumbers, traineeNumbers;
+    std::vector<QString> upperCasedIds; // numbers ending in x, compared as X
+    const std::size_t rowCount = std::size_t(std::max(records.recordCount(), 0));
     recordIds.reserve(rowCount);
+    numbers.reserve(rowCount);
+    names.reserve(rowCount);
     for (records.moveFirst(); !records.atEnd(); records.moveNext()) {
         const int row = int(recordIds.size());
-        const TraineeCells cells = CellsOf(records);
+        const TraineeCells cells = CellsOf(records, columns);
         recordIds.push_back(records.fieldView(0).toLongLong());
-        numbers.push_back(cells[at.number].toString());
-        names.push_back(cells[at.name].toString());
+        numbers.push_back(cells[at.number]);
+        names.push_back(cells[at.name]);
         for (TraineeProblem &problem : CheckTrainee(cells, today))
-            problems.append({recordIds.back(), numbers.back(), names.back(), std::move(problem)});
-        if (!cells[at.idNumber].isEmpty())
-            rowsByIdNumber[IdComparisonKey(cells[at.idNumber])].push_back(row);
+            problems.append({recordIds.back(), numbers.back().toString(), names.back().toString(), std::move(problem)});
+        const QStringView idNumber = cells[at.idNumber];
+        if (!idNumber.isEmpty()) {
+            if (idNumber.contains(u'x')) {
+                upperCasedIds.push_back(IdComparisonKey(idNumber));
+                idNumbers.emplace_back(upperCasedIds.back(), row);
+            } else {
+                idNumbers.emplace_back(idNumber, row);
+            }
+        }
         if (!numbers.back().isEmpty())
-            rowsByTraineeNumber[numbers.back()].push_back(row);
+            traineeNumbers.emplace_back(numbers.back(), row);
     }
 
-    const auto addDuplicates = [&](const QHash<QString, std::vector<int>> &rowsByKey, ProblemCode code, int column) {
-        for (const std::vector<int> &rows : rowsByKey) {
-            if (rows.size() < 2)
-                continue;
-            for (const int row : rows)
-                problems.append({recordIds[row], numbers[row], names[row],
-                                 {code, column, duplicateReason(rows, row, recordIds)}});
+    // Equal keys end up side by side; each run of two or more is a duplicate.
+    const auto addDuplicates = [&](std::vector<std::pair<QStringView, int>> &keys, ProblemCode code, int column) {
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t first = 0; first < keys.size();) {
+            std::size_t end = first + 1;
+            while (end < keys.size() && keys[end].first == keys[first].first)
+                ++end;
+            if (end - first > 1) {
+                std::vector<int> rows;
+                for (std::size_t k = first; k < end; ++k)
+                    rows.push_back(keys[k].second);
+                for (const int row : rows)
+                    problems.append({recordIds[row], numbers[row].toString(), names[row].toString(),
+                                     {code, column, duplicateReason(rows, row, recordIds)}});
+            }
+            first = end;
         }
     };
-    addDuplicates(rowsByIdNumber, ProblemCode::DuplicateIdNumber, at.idNumber);
-    addDuplicates(rowsByTraineeNumber, ProblemCode::DuplicateTraineeNumber, at.number);
+    addDuplicates(idNumbers, ProblemCode::DuplicateIdNumber, at.idNumber);
+    addDuplicates(traineeNumbers, ProblemCode::DuplicateTraineeNumber, at.number);
 
     // Each record's own problems are already in order; a stable sort by 编号 and code keeps that.
     std::stable_sort(problems.begin(), problems.end(), [](const RegisterProblem &a, const RegisterProblem &b) {

@@ -13,11 +13,11 @@ TraineeCells CellsOf(const QStringList &texts)
     return cells;
 }
 
-TraineeCells CellsOf(const RecordSet &records)
+TraineeCells CellsOf(const RecordSet &records, const QList<int> &columns)
 {
     TraineeCells cells;
-    for (int i = 0; i < TraineeColumnCount; ++i)
-        cells[i] = records.fieldView(i + 1);
+    for (int k = 0; k < columns.size(); ++k)
+        cells[columns[k]] = records.fieldView(k + 1);
     return cells;
 }
 
@@ -47,18 +47,18 @@ const TraineeColumnPlaces &Columns()
     return places;
 }
 
-QString AllTraineesStatement()
+QString TraineesStatement(const QList<int> &columns)
 {
     QStringList names{DatabaseConnection::quoteName(QString::fromUtf16(RecordIdColumn))};
-    for (const QString &name : TraineeColumnNames())
-        names.append(DatabaseConnection::quoteName(name));
+    for (const int column : columns)
+        names.append(DatabaseConnection::quoteName(TraineeColumns().at(column).name));
     const QString table = DatabaseConnection::quoteName(QString::fromUtf16(TraineeTableName));
     return QStringLiteral("select %1 from %2 order by %3").arg(names.join(u','), table, names.first());
 }
 
-bool OpenAllTrainees(RecordSet &records)
+bool OpenTrainees(RecordSet &records, const QList<int> &columns)
 {
-    return records.open(AllTraineesStatement(), RecordSet::Source::Statement);
+    return records.open(TraineesStatement(columns), RecordSet::Source::Statement);
 }
 
 } // namespace vanteo

@@ -35,11 +35,13 @@ struct TraineeColumnPlaces
 };
 const TraineeColumnPlaces &Columns();
 
-// Every trainee of the register in 编号 order: 编号 as field 0, then the 29 columns by name.
-QString AllTraineesStatement();
-// Opens records on every trainee (AllTraineesStatement); false when the read fails.
-bool OpenAllTrainees(RecordSet &records);
-// The cells of the row the set stands on, opened by OpenAllTrainees.
-TraineeCells CellsOf(const RecordSet &records);
+// Every trainee of the register in 编号 order: 编号 as field 0, then the given columns (indexes in
+// the column table) by name; a pass that needs only some columns reads only those.
+QString TraineesStatement(const QList<int> &columns);
+// Opens records on every trainee (TraineesStatement); false when the read fails.
+bool OpenTrainees(RecordSet &records, const QList<int> &columns);
+// The cells of the row the set stands on, opened by OpenTrainees with the same columns; the
+// other cells are empty.
+TraineeCells CellsOf(const RecordSet &records, const QList<int> &columns);
 
 } // namespace vanteo

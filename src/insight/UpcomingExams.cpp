@@ -1,5 +1,6 @@
 #include "insight/UpcomingExams.h"
 
+#include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "insight/TraineeDates.h"
 #include "insight/TraineeRow.h"
@@ -18,12 +19,39 @@ QTime appointmentTime(const QString &cell)
     return withSeconds.isValid() ? withSeconds : QTime::fromString(time, u"H:mm");
 }
 
+// The columns the list shows and the stage columns, in the order the select gives them.
+QList<int> neededColumns()
+{
+    const TraineeColumnPlaces &at = Columns();
+    QList<int> columns{at.number, at.name, at.vehicle, at.phone, at.instructor};
+    for (const StageColumns &stage : Stages())
+        columns << stage.appointment << stage.pass;
+    return columns;
+}
+
+// Only trainees with an appointment whose stage is not passed: the note after login reads them
+// while the list loads, so the engine leaves the others out and only the columns needed come.
+QString pendingAppointmentsStatement(const QList<int> &columns)
+{
+    const auto name = [](int column) { return DatabaseConnection::quoteName(TraineeColumns().at(column).name); };
+    QStringList fields{DatabaseConnection::quoteName(QString::fromUtf16(RecordIdColumn))};
+    for (const int column : columns)
+        fields.append(name(column));
+    QStringList pending;
+    for (const StageColumns &stage : Stages())
+        pending.append(QStringLiteral("(%1 <> '' and coalesce(%2, '') = '')").arg(name(stage.appointment), name(stage.pass)));
+    return QStringLiteral("select %1 from %2 where %3 order by %4")
+        .arg(fields.join(u','), DatabaseConnection::quoteName(QString::fromUtf16(TraineeTableName)),
+             pending.join(QStringLiteral(" or ")), fields.first());
+}
+
 } // namespace
 
 QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDate &today, int days, bool *ok)
 {
+    const QList<int> columns = neededColumns();
     RecordSet records(connection);
-    const bool opened = OpenAllTrainees(records);
+    const bool opened = records.open(pendingAppointmentsStatement(columns), RecordSet::Source::Statement);
     if (ok)
         *ok = opened;
     QList<UpcomingExam> exams;
@@ -33,7 +61,7 @@ QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDat
     const TraineeColumnPlaces &at = Columns();
     const auto &stages = Stages();
     for (records.moveFirst(); !records.atEnd(); records.moveNext()) {
-        const TraineeCells cells = CellsOf(records);
+        const TraineeCells cells = CellsOf(records, columns);
         for (const StageColumns &stage : stages) {
             if (!cells[stage.pass].isEmpty())
                 continue;
