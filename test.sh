@@ -6,8 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup
+# Three configurations of one source tree: a compiler cache keyed on paths relative to the
+# checkout lets a run reuse what an earlier run (of any clone) compiled.
+export CCACHE_BASEDIR="$PWD"
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 rm -rf build/test build/embedded
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build build/test
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300)
 
@@ -22,9 +26,10 @@ QT_QPA_PLATFORM=offscreen build/test/bench/bench_sort_list 2000
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_register_ops 2000
 build/test/bench/bench_export 2000 --rounds 1
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_report 500
+QT_QPA_PLATFORM=offscreen build/test/bench/bench_server 2000
 
 echo "== pulled in with add_subdirectory()"
-cmake -S scripts/embedded -B build/embedded -G Ninja -DVANTEO_SOURCE_DIR="$PWD"
+cmake -S scripts/embedded -B build/embedded -G Ninja -DVANTEO_SOURCE_DIR="$PWD" "${launcher[@]}"
 cmake --build build/embedded --target embedded_check
 build/embedded/embedded_check
 
@@ -32,7 +37,7 @@ echo "== the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Any finding ends the test that made it, and so fails the run.
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 rm -rf build/sanitize
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTEO_BUILD_BENCH=OFF \
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTEO_BUILD_BENCH=OFF "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 cmake --build build/sanitize
 (export LSAN_OPTIONS="suppressions=$PWD/scripts/leak-suppressions.txt:print_suppressions=0"
@@ -43,7 +48,7 @@ cmake --build build/sanitize
 
 echo "== fuzz targets, a short run of each on its seed corpus"
 rm -rf build/fuzz
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DVANTEO_BUILD_FUZZ=ON -DVANTEO_BUILD_TESTS=OFF -DVANTEO_BUILD_BENCH=OFF
 cmake --build build/fuzz --target fuzz_all
 scripts/fuzz-smoke build/fuzz 15
