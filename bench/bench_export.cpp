@@ -1,82 +1,85 @@
-// Exports a list of N rows x 30 columns of register-like text (built in memory) to .xls and
-// to .xlsx and prints the time of each. When LibreOffice's soffice is on the PATH, it also
-// times `soffice --headless --convert-to xls|xlsx` on a CSV of the same rows, the yardstick
-// the export has to beat by a wide margin.
+// Exports the trainee list of a register of N trainees (and of N/10, to show the cost grows in
+// step with the rows) to .xls and .xlsx from the list's real cells, best of 3 each. When
+// LibreOffice's soffice is on the PATH it also converts a CSV of the same rows, with a private
+// profile, and its start-up (the time to convert a one-row CSV) is taken off its time.
 //
-//   bench_export [N]
-#include "exchange/XlsWriter.h"
-#include "exchange/XlsxWriter.h"
+//   bench_export [N] [--rounds R]
+#include "RegisterGenerator.h"
+#include "data/CsvText.h"
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
+#include "exchange/ListExport.h"
+#include "lists/ReportListModel.h"
+#include "register/StudentList.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 
-#include <random>
-#include <vector>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 using namespace vanteo;
 
 namespace {
 
-constexpr int Columns = 30;
-
-// Texts shaped like a trainee list: a few columns with many repeats (sex, class, coach),
-// most columns distinct per row (numbers, names, ID and phone numbers, dates, remarks).
-std::vector<QString> makeCells(int rows)
+double bestMs(int rounds, const std::function<bool()> &action)
 {
-    static const QStringList surnames = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴"};
-    static const QStringList given = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳"};
-    static const QStringList classes = {"C1", "C2", "B2", "A2", "D"};
-    std::mt19937 random(2019);
-    const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const auto pick = [&](const QStringList &list) { return list.at(uniform(0, int(list.size()) - 1)); };
-    const auto date = [&](int from, int to) {
-        return QStringLiteral("%1-%2-%3").arg(uniform(from, to)).arg(uniform(1, 12), 2, 10, QLatin1Char('0'))
-            .arg(uniform(1, 28), 2, 10, QLatin1Char('0'));
-    };
-
-    std::vector<QString> cells;
-    cells.reserve(std::size_t(rows) * Columns);
-    for (int r = 0; r < rows; ++r) {
-        cells.push_back(QString::number(r + 1));
-        cells.push_back(pick(surnames) + pick(given) + pick(given));
-        cells.push_back(uniform(0, 1) ? QStringLiteral("男") : QStringLiteral("女"));
-        cells.push_back(QStringLiteral("3201%1%2").arg(uniform(10000000, 99999999)).arg(uniform(100000, 999999)));
-        cells.push_back(QStringLiteral("13%1").arg(uniform(100000000, 999999999)));
-        cells.push_back(pick(classes));
-        cells.push_back(pick(surnames) + QStringLiteral("教练"));
-        const int fee = 3000 + 500 * uniform(0, 6);
-        cells.push_back(QString::number(fee));
-        cells.push_back(uniform(0, 9) ? QString::number(fee) : QStringLiteral("1,500"));
-        for (int c = int(cells.size() % Columns); c < Columns - 1; ++c)
-            cells.push_back(uniform(0, 3) ? date(2015, 2024) : QString());
-        cells.push_back(uniform(0, 4) ? QString() : QStringLiteral("第%1期学员，已交材料").arg(uniform(1, 400)));
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!action())
+            return -1;
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
-    return cells;
+    return best;
 }
 
-QString csvField(const QString &text)
+// The trainee list of a generated register, filled as the program fills it.
+struct ListOfRegister
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    ListOfRegister(const QString &file, int count)
+    {
+        ok = bench::GenerateRegister(file, count) && connection.open(file)
+            && records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+        ShowStudentRows(records, model, {});
+        records.close();
+    }
+    DatabaseConnection connection;
+    RecordSet records{connection};
+    ReportListModel model{StudentColumnTitles()};
+    bool ok = false;
+};
+
+bool writeCsv(const ReportListModel &list, const QString &path, int rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file);
+    stream << CsvRecord(list.titles());
+    QStringList fields;
+    for (int r = 0; r < rows; ++r) {
+        fields.clear();
+        for (int c = 0; c < list.columnCount(); ++c)
+            fields << list.cellText(r, c);
+        stream << CsvRecord(fields);
+    }
+    stream.flush();
+    return file.error() == QFile::NoError;
 }
 
-qint64 timeSoffice(const QString &soffice, const QString &csv, const QString &format, const QString &outDir)
+QString figure(double ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                            QStringLiteral("--outdir"), outDir, csv});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return -1;
-    return timer.elapsed();
+    return QString::number(ms, 'f', 0) + QStringLiteral(" ms");
 }
 
 } // namespace
@@ -84,70 +87,78 @@ qint64 timeSoffice(const QString &soffice, const QString &csv, const QString &fo
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QStringList args = QCoreApplication::arguments();
+    int count = 100000;
+    int rounds = 3;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--rounds")
+            rounds = std::max(1, args.value(++i).toInt());
+        else if (!args[i].startsWith(u'-'))
+            count = args[i].toInt();
+    }
     QTextStream out(stdout);
     QTemporaryDir dir;
 
-    QStringList titles;
-    for (int c = 0; c < Columns; ++c)
-        titles << QStringLiteral("列%1").arg(c + 1);
-    const std::vector<QString> cells = makeCells(rows);
-    const SheetTable table{titles, rows, [&cells](int r, int c) { return cells[std::size_t(r) * Columns + std::size_t(c)]; }};
-
-    QElapsedTimer timer;
-    const QString xls = dir.filePath(QStringLiteral("export.xls"));
-    timer.start();
-    QSaveFile file(xls);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly) || !WriteXls(table, file, &error) || !file.commit()) {
-        out << "xls export failed: " << error << Qt::endl;
+    ListOfRegister tenth(dir.filePath(QStringLiteral("tenth.mdb")), std::max(1, count / 10));
+    ListOfRegister whole(dir.filePath(QStringLiteral("whole.mdb")), count);
+    if (!tenth.ok || !whole.ok) {
+        out << "cannot generate the registers" << Qt::endl;
         return 1;
     }
-    const qint64 xlsTime = timer.elapsed();
-    out << rows << " rows x " << Columns << " columns -> .xls:  " << xlsTime << " ms, "
-        << QFileInfo(xls).size() / 1024 << " KiB" << Qt::endl;
+    const auto exportMs = [&](const ReportListModel &list, const QString &suffix) {
+        const QString path = dir.filePath(QStringLiteral("export.") + suffix);
+        return bestMs(rounds, [&] { return ExportList(list, path, nullptr); });
+    };
 
-    const QString xlsx = dir.filePath(QStringLiteral("export.xlsx"));
-    timer.restart();
-    if (!WriteXlsx(table, xlsx, &error)) {
-        out << "xlsx export failed: " << error << Qt::endl;
-        return 1;
+    double xlsMs = 0;
+    for (const QString &suffix : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+        const double small = exportMs(tenth.model, suffix);
+        const double large = exportMs(whole.model, suffix);
+        if (small < 0 || large < 0) {
+            out << "." << suffix << " export failed" << Qt::endl;
+            return 1;
+        }
+        if (suffix == u"xls")
+            xlsMs = large;
+        out << "." << suffix << ": " << count << " rows " << figure(large) << ", " << tenth.model.rowCount() << " rows "
+            << figure(small) << " (" << QString::number(large / std::max(small, 0.001), 'f', 1)
+            << " times, budget 10.5 for .xls)" << Qt::endl;
     }
-    const qint64 xlsxTime = timer.elapsed();
-    out << rows << " rows x " << Columns << " columns -> .xlsx: " << xlsxTime << " ms, "
-        << QFileInfo(xlsx).size() / 1024 << " KiB" << Qt::endl;
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
-        out << "soffice not found: no comparison with LibreOffice's conversion" << Qt::endl;
+        out << "soffice not found: no comparison with LibreOffice" << Qt::endl;
         return 0;
     }
     const QString csv = dir.filePath(QStringLiteral("list.csv"));
-    {
-        QSaveFile csvFile(csv);
-        csvFile.open(QIODevice::WriteOnly);
-        QTextStream stream(&csvFile);
-        QStringList line;
-        for (const QString &title : titles)
-            line << csvField(title);
-        stream << line.join(QLatin1Char(',')) << '\n';
-        for (int r = 0; r < rows; ++r) {
-            line.clear();
-            for (int c = 0; c < Columns; ++c)
-                line << csvField(table.cell(r, c));
-            stream << line.join(QLatin1Char(',')) << '\n';
-        }
-        stream.flush();
-        csvFile.commit();
+    const QString trivial = dir.filePath(QStringLiteral("one.csv"));
+    if (!writeCsv(whole.model, csv, whole.model.rowCount()) || !writeCsv(whole.model, trivial, 1)) {
+        out << "cannot write the CSV files" << Qt::endl;
+        return 1;
     }
-    const QString converted = dir.filePath(QStringLiteral("soffice"));
-    for (const auto &[format, ours] : {std::pair{QStringLiteral("xls"), xlsTime}, std::pair{QStringLiteral("xlsx"), xlsxTime}}) {
-        const qint64 theirs = timeSoffice(soffice, csv, format, converted);
-        if (theirs < 0)
-            out << "soffice --convert-to " << format << " failed" << Qt::endl;
-        else
-            out << "soffice --convert-to " << format << ": " << theirs << " ms, "
-                << QString::number(double(theirs) / double(std::max<qint64>(ours, 1)), 'f', 1) << "x our time" << Qt::endl;
+    // A profile of its own, so that the user's settings and a running instance stay out of it.
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    const QString converted = dir.filePath(QStringLiteral("converted"));
+    QDir().mkpath(converted);
+    const auto convert = [&](const QString &source) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), converted,
+                                source});
+        return process.waitForFinished(-1) && process.exitCode() == 0;
+    };
+    convert(trivial);  // the first start writes the profile
+    const double startUp = bestMs(rounds, [&] { return convert(trivial); });
+    const double theirs = bestMs(rounds, [&] { return convert(csv); });
+    if (startUp < 0 || theirs < 0) {
+        out << "soffice --convert-to xls failed" << Qt::endl;
+        return 0;
     }
+    const double work = std::max(theirs - startUp, 0.0);
+    out << "LibreOffice CSV -> .xls: " << figure(theirs) << ", of which start-up " << figure(startUp) << "; the work "
+        << figure(work) << " is " << QString::number(work / std::max(xlsMs, 0.001), 'f', 1)
+        << " times our .xls export (budget 10)" << Qt::endl;
     return 0;
 }

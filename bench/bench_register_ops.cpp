@@ -1,11 +1,13 @@
 // The operator's actions on a register of N trainees (100,000 by default), on the real main
 // window: a loose query with its list fill, view, add (with its duplicate check), modify, delete
-// and a column sort. Each is printed beside what sqlite3 needs for the equivalent statement or
-// for reading the whole table.
+// and a column sort. The list actions are printed beside sqlite3 reading what they show; the
+// single-record actions beside a fresh sqlite3 running the same one-row statement (with its
+// commit, for a change).
 //
 //   bench_register_ops [N]
 #include "RegisterGenerator.h"
 #include "app/MainWindow.h"
+#include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
@@ -77,6 +79,7 @@ int main(int argc, char **argv)
     vanteo::test::ScheduleLogin();
     if (!window.start())
         return 1;
+    window.studentPage()->model()->readAllRows();
     auto *list = window.findChild<vanteo::ReportListView *>(QStringLiteral("超级列表框1"));
     vanteo::StudentListPage *page = window.studentPage();
     vanteo::StudentFormPage *form = window.formPage();
@@ -87,7 +90,10 @@ int main(int argc, char **argv)
     auto fuzzyQuery = [&](const QString &field, const QString &text, const QString &pattern) {
         fields->setCurrentIndex(fields->findText(field));
         window.findChild<QLineEdit *>(QStringLiteral("编辑框1"))->setText(text);
-        const double ms = bestMs([&] { page->runQuery(); }, 3);
+        const double ms = bestMs([&] {
+            page->runQuery();
+            page->model()->readAllRows();
+        }, 3);
         const double reference =
             sqliteMs(file, QStringLiteral("select * from 学员管理 where %1 like '%2' order by 编号").arg(field, pattern));
         out << "fuzzy query " << field << " ~ \"" << text << "\" with list fill, " << list->model()->rowCount()
@@ -137,16 +143,22 @@ int main(int argc, char **argv)
         page->sortBySelectedColumn();
     }, 3);
 
+    const QString one = QString::number(middle);
+    const double viewReference = sqliteMs(file, QStringLiteral("select * from 学员管理 where 编号 = %1").arg(one));
+    const double addReference =
+        sqliteMs(file, QStringLiteral("insert into 学员管理 (学员编号, 姓名, 交费金额) values ('S1', '新学员', '3000')"));
+    const double modifyReference = sqliteMs(file, QStringLiteral("update 学员管理 set 交费金额 = '4001' where 编号 = %1").arg(one));
+    const double removeReference = sqliteMs(file, QStringLiteral("delete from 学员管理 where 编号 = %1").arg(count - 1));
     auto line = [&](const char *what, double ms, double reference, const char *budget) {
         out << what << ": " << QString::number(ms, 'f', 2) << " ms; reference " << QString::number(reference, 'f', 1)
             << " ms; ratio " << QString::number(reference > 0 ? ms / reference : 0, 'f', 3) << " (budget " << budget << ")"
             << Qt::endl;
     };
-    line("view (reference: sqlite3 reading the table)", view, wholeTable, "0.1");
-    line("next record", step, wholeTable, "0.1");
-    line("add with duplicate check", add, wholeTable, "0.1");
-    line("modify", modify, wholeTable, "0.1");
-    line("delete", remove, wholeTable, "0.1");
-    line("sort by name", sort, wholeTable, "3");
+    line("view (reference: sqlite3 selecting the record)", view, viewReference, "2");
+    line("next record (the same reference)", step, viewReference, "2");
+    line("add with duplicate check (reference: sqlite3 inserting one row)", add, addReference, "2");
+    line("modify (reference: sqlite3 updating one row)", modify, modifyReference, "2");
+    line("delete (reference: sqlite3 deleting one row)", remove, removeReference, "2");
+    line("sort by name (reference: sqlite3 reading the table)", sort, wholeTable, "3");
     return 0;
 }

@@ -3,7 +3,8 @@
 // style 1, landscape. Times BuildReport and WriteReportPdf separately and together (the first
 // round and the best of three) and prints the page count and the file size. When LibreOffice's
 // soffice is on the PATH, it also times `soffice --headless --convert-to pdf` on a CSV of the
-// same rows and printed columns, the yardstick the report has to beat at least 3 times over.
+// same rows and printed columns with a private profile, less its start-up (the time for a
+// one-line file): the yardstick the report has to beat at least 3 times over.
 //
 //   bench_report [N] [--keep FILE]   (--keep: also keep the PDF written, as FILE)
 #include "RegisterGenerator.h"
@@ -31,7 +32,7 @@ using namespace vanteo;
 namespace {
 
 constexpr int Rounds = 3;
-constexpr int SofficeRounds = 2;
+constexpr int SofficeRounds = 3;
 constexpr double Budget = 3.0;
 
 // The trainee list's rows: the 29 stored fields of realistic trainees (fee texts include the
@@ -256,8 +257,24 @@ int main(int argc, char *argv[])
     out << "soffice --convert-to pdf (CSV, " << QFileInfo(csv).size() / 1024 << " KiB): " << ms(theirs) << " best of "
         << SofficeRounds << ", first " << ms(theirsFirst) << ", " << QFileInfo(theirPdf).size() / 1024 << " KiB"
         << Qt::endl;
-    const double ratio = double(theirs) / double(std::max<qint64>(bestTotal, 1));
-    out << "soffice / ours: " << QString::number(ratio, 'f', 1) << "x (budget: at least "
+    // Its start-up is not the report's work: the time it takes for a one-line CSV comes off.
+    const QString trivial = dir.filePath(QStringLiteral("one.csv"));
+    QFile trivialFile(trivial);
+    if (!trivialFile.open(QIODevice::WriteOnly) || trivialFile.write("1\n") != 2)
+        return 1;
+    trivialFile.close();
+    qint64 startUp = -1;
+    for (int round = 0; round < SofficeRounds; ++round) {
+        const qint64 time = timeSoffice(soffice, profile, trivial, converted);
+        if (time < 0) {
+            out << "soffice --convert-to pdf failed on a one-line file" << Qt::endl;
+            return 0;
+        }
+        startUp = startUp < 0 ? time : std::min(startUp, time);
+    }
+    out << "soffice start-up (a one-line CSV): " << ms(startUp) << " best of " << SofficeRounds << Qt::endl;
+    const double ratio = double(std::max<qint64>(theirs - startUp, 0)) / double(std::max<qint64>(bestTotal, 1));
+    out << "soffice without its start-up / ours: " << QString::number(ratio, 'f', 1) << "x (budget: at least "
         << QString::number(Budget, 'f', 0) << "x) " << (ratio >= Budget ? "within budget" : "OVER BUDGET") << Qt::endl;
     return 0;
 }

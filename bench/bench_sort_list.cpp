@@ -1,6 +1,6 @@
 // Sorts a report list of N rows (30 columns of register-like text, built in memory) by a few
 // columns of different shapes, and prints the time per sort: the whole SortListByColumn on a
-// shown view, and the row order alone.
+// shown view, the keys alone and the row order alone.
 //
 //   bench_sort_list [N]
 #include "lists/ReportListModel.h"
@@ -132,6 +132,7 @@ int main(int argc, char **argv)
     for (int column : columns) {
         double sortMs = std::numeric_limits<double>::max();
         double orderMs = std::numeric_limits<double>::max();
+        double keysMs = std::numeric_limits<double>::max();
         for (int round = 0; round < Rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -139,17 +140,19 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             sortMs = std::min(sortMs, timer.nsecsElapsed() / 1e6);
 
-            std::vector<QByteArray> keys;
-            keys.reserve(model.rows().size());
-            for (const ListRow &row : model.rows())
-                keys.push_back(SortKey(row.cell(column)));
+            timer.restart();
+            SortKeys keys(count);
+            for (int r = 0; r < count; ++r)
+                keys.append(model.cell(r, column));
+            keysMs = std::min(keysMs, timer.nsecsElapsed() / 1e6);
             timer.restart();
             const std::vector<int> order = SortedRowOrder(keys, true);
             orderMs = std::min(orderMs, timer.nsecsElapsed() / 1e6);
         }
         out << "sort by " << Titles[column] << " (column " << column << "): "
-            << QString::number(sortMs, 'f', 1) << " ms per sort, row order alone "
-            << QString::number(orderMs, 'f', 1) << " ms" << Qt::endl;
+            << QString::number(sortMs, 'f', 1) << " ms per sort; keys alone "
+            << QString::number(keysMs, 'f', 1) << " ms, row order alone " << QString::number(orderMs, 'f', 1) << " ms"
+            << Qt::endl;
     }
     return 0;
 }

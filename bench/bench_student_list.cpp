@@ -1,55 +1,114 @@
-// Loads a register of N trainees into the main window exactly as start-up does (fill, status
-// sums, fitting every column) and sets the time beside what sqlite3 needs to read the same rows.
+// Start-up with a register of N trainees, measured as the operator meets it: a fresh process from
+// its start to the main window shown with its first rows painted, and on to every row loaded
+// and the totals shown, beside a fresh sqlite3 process reading the same table. Wall and CPU
+// time, best of 5 fresh runs each; peak memory of the program beside the register file's size.
 //
-//   bench_student_list [N] [--check]
+//   bench_student_list [N] [--rounds R] [--register FILE] [--check]
 //
-// --check exits non-zero when the load takes more than 3 times sqlite3's time or the peak memory
-// passes 400 MB.
+// --register measures an existing register file (of N trainees) instead of generating one.
+// --check exits non-zero when a ratio is over its budget: every row loaded within 1.5 times
+// sqlite3's wall and CPU time, the first rows painted within 0.3 s, peak memory within 3 times
+// the file's size. Without sqlite3 only the program's own figures are given.
 #include "RegisterGenerator.h"
 #include "app/MainWindow.h"
+#include "lists/ReportListModel.h"
+#include "lists/ReportListView.h"
+#include "register/StudentListPage.h"
 #include "support/LoginDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr int Rounds = 3;
-
-double peakMemoryMb()
+// Milliseconds on the clock both processes share.
+qint64 monotonicMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Best of a few runs of sqlite3 reading every trainee row, in milliseconds; -1 without sqlite3.
-double sqliteMs(const QString &file)
+struct Run
 {
-    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite.isEmpty())
-        return -1;
-    double best = std::numeric_limits<double>::max();
-    for (int round = 0; round < Rounds; ++round) {
-        QProcess process;
+    double wallMs = std::numeric_limits<double>::max();
+    double cpuMs = std::numeric_limits<double>::max();
+    double firstRowsMs = std::numeric_limits<double>::max();
+    double peakMb = 0;
+};
+
+double cpuMsOf(const rusage &usage)
+{
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
+        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+// Runs one fresh process to its end with its output discarded (or kept in *output); its wall
+// and CPU time and peak memory, read from the kernel's own accounting of the child.
+bool runFresh(const QString &program, const QStringList &arguments, Run &best, QByteArray *output = nullptr)
+{
+    QProcess process;
+    if (!output)
         process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(sqlite, {file, QStringLiteral("select * from 学员管理")});
-        if (!process.waitForFinished(-1) || process.exitCode() != 0)
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    const double wall = timer.nsecsElapsed() / 1e6;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    best.wallMs = std::min(best.wallMs, wall);
+    best.cpuMs = std::min(best.cpuMs, cpuMsOf(after) - cpuMsOf(before));
+    // The children's peak is the largest of any child so far: the program runs before sqlite3.
+    best.peakMb = std::max(best.peakMb, double(after.ru_maxrss) / 1024.0);
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+// The child: starts the main window as the program does, paints the first rows, waits for every
+// row and the totals, paints again, and tells when the first rows were painted, in milliseconds
+// since the parent started it.
+int runWindow(qint64 startedAt)
+{
+    vanteo::MainWindow window;
+    vanteo::test::ScheduleLogin();
+    if (!window.start())
+        return 1;
+    window.show();
+    auto *page = window.findChild<vanteo::StudentListPage *>();
+    if (!page)
+        return 1;
+    page->list()->viewport()->grab();
+    const qint64 firstRows = monotonicMs() - startedAt;
+    bool totalsShown = page->model()->isComplete();
+    QObject::connect(page, &vanteo::StudentListPage::statisticsShown, &window, [&totalsShown] { totalsShown = true; });
+    while (!totalsShown)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.grab();
+    QTextStream(stdout) << "first-rows " << firstRows << " rows " << page->model()->rowCount() << Qt::endl;
+    return 0;
+}
+
+QString ratio(double ours, double theirs)
+{
+    return theirs > 0 ? QString::number(ours / theirs, 'f', 2) : QStringLiteral("-");
 }
 
 } // namespace
@@ -61,48 +120,71 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == u"--window")
+        return runWindow(args.value(2).toLongLong());
+
     const bool check = args.contains(QStringLiteral("--check"));
     int count = 100000;
-    for (const QString &arg : args.mid(1)) {
-        if (!arg.startsWith(u'-'))
-            count = arg.toInt();
+    int rounds = 5;
+    QString given;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--rounds")
+            rounds = std::max(1, args.value(++i).toInt());
+        else if (args[i] == u"--register")
+            given = args.value(++i);
+        else if (!args[i].startsWith(u'-'))
+            count = args[i].toInt();
     }
     QTextStream out(stdout);
 
     QTemporaryDir dir;
+    // The program finds its registers in its run directory.
     const QString file = dir.filePath(QStringLiteral("bench.mdb"));
-    if (!vanteo::bench::GenerateRegister(file, count)) {
+    if (!given.isEmpty() ? !QFile::link(QFileInfo(given).absoluteFilePath(), file) : !vanteo::bench::GenerateRegister(file, count)) {
         out << "cannot generate " << file << Qt::endl;
         return 1;
     }
     qputenv("VANTEO_RUN_DIR", QFile::encodeName(dir.path()));
+    const double fileMb = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 
-    double best = std::numeric_limits<double>::max();
-    double first = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        vanteo::MainWindow window;
-        // The login is answered at once; its own time is part of the measure, as at start-up.
-        vanteo::test::ScheduleLogin();
-        QElapsedTimer timer;
-        timer.start();
-        if (!window.start())
+    Run program;
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray output;
+        const QString startedAt = QString::number(monotonicMs());
+        if (!runFresh(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), startedAt}, program, &output)) {
+            out << "the program's run failed" << Qt::endl;
             return 1;
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (round == 0)
-            first = ms;
-        best = std::min(best, ms);
+        }
+        const QList<QByteArray> words = output.simplified().split(' ');
+        program.firstRowsMs = std::min(program.firstRowsMs, words.value(1).toDouble());
+        if (words.value(3).toInt() != count) {
+            out << "the list showed " << words.value(3) << " rows, not " << count << Qt::endl;
+            return 1;
+        }
     }
-    const double memory = peakMemoryMb();
-    const double sqlite = sqliteMs(file);
-    const double ratio = sqlite > 0 ? best / sqlite : 0;
 
-    out << "trainees: " << count << Qt::endl
-        << "start-up load (fill, sums, fit every column): " << QString::number(best, 'f', 1) << " ms (best of "
-        << Rounds << "; the first, in a fresh process: " << QString::number(first, 'f', 1) << " ms)" << Qt::endl
-        << "sqlite3 reading the same rows: " << QString::number(sqlite, 'f', 1) << " ms" << Qt::endl
-        << "ratio: " << QString::number(ratio, 'f', 2) << " (budget 3)" << Qt::endl
-        << "peak memory: " << QString::number(memory, 'f', 0) << " MB (budget 400)" << Qt::endl;
-    if (check && (sqlite <= 0 || ratio > 3.0 || memory > 400.0))
-        return 1;
-    return 0;
+    Run sqlite;
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    bool sqliteRan = !sqlite3.isEmpty();
+    for (int round = 0; sqliteRan && round < rounds; ++round)
+        sqliteRan = runFresh(sqlite3, {file, QStringLiteral("select * from 学员管理")}, sqlite);
+
+    const auto ms = [](double value) { return QString::number(value, 'f', 0); };
+    out << "trainees: " << count << ", register file " << QString::number(fileMb, 'f', 1) << " MB; best of " << rounds
+        << " fresh processes each" << Qt::endl
+        << "program, start to every row loaded and the totals shown: " << ms(program.wallMs) << " ms wall, "
+        << ms(program.cpuMs) << " ms CPU" << Qt::endl;
+    if (sqliteRan)
+        out << "sqlite3 reading the table: " << ms(sqlite.wallMs) << " ms wall, " << ms(sqlite.cpuMs) << " ms CPU" << Qt::endl
+            << "ratio: " << ratio(program.wallMs, sqlite.wallMs) << " wall, " << ratio(program.cpuMs, sqlite.cpuMs)
+            << " CPU (budget 1.5)" << Qt::endl;
+    else
+        out << "sqlite3 not found: no comparison" << Qt::endl;
+    out << "first rows painted: " << ms(program.firstRowsMs) << " ms after start (budget 300)" << Qt::endl
+        << "peak memory: " << ms(program.peakMb) << " MB, " << ratio(program.peakMb, fileMb) << " times the file (budget 3)"
+        << Qt::endl;
+
+    const bool withinBudget = sqliteRan && program.wallMs <= 1.5 * sqlite.wallMs && program.cpuMs <= 1.5 * sqlite.cpuMs
+        && program.firstRowsMs <= 300 && program.peakMb <= 3 * fileMb;
+    return check && !withinBudget ? 1 : 0;
 }
