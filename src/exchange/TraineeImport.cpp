@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace vanteo {
 
@@ -177,17 +178,20 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
     if (acceptedCount() != plannedCount || m_refusals.size() != plannedRefusals)
         return fail(QStringLiteral("登记册在预览之后有了变化，请重新导入。"));
 
-    const QString statement = InsertStudentStatement();
-    QVariantList values;
+    // One statement prepared once for every row: preparing it anew per row costs more than the
+    // insert itself.
+    QSqlQuery insert(connection.database());
+    if (!insert.prepare(InsertStudentStatement()))
+        return fail(QStringLiteral("无法写入登记册，没有导入任何学员。"));
     for (int n = 0; n < plannedCount; ++n) {
         if (n % RowsPerProgressReport == 0 && !ContinueWork(progress, n, plannedCount)) {
             connection.rollback();
             return Outcome::Stopped;
         }
-        values.clear();
-        for (const QString &text : acceptedTexts(n))
-            values.append(text);
-        if (!connection.execute(statement, values))
+        const QStringList texts = acceptedTexts(n);
+        for (int c = 0; c < texts.size(); ++c)
+            insert.bindValue(c, texts[c]);
+        if (!insert.exec())
             return fail(QStringLiteral("第%1行写入登记册失败，没有导入任何学员。").arg(sheetRowNumber(m_accepted[size_t(n)].row)));
     }
     if (!ContinueWork(progress, plannedCount, plannedCount)) {
