@@ -218,6 +218,14 @@ private slots:
             QCOMPARE(TableCells(intake, table), cells);
             QCOMPARE(TableCells(pulled, table), cells);
         }
+        // The figures and problems are the same on the file and on the intake.
+        for (const QString &command : {QStringLiteral("stats"), QStringLiteral("check")}) {
+            const CliRun onFile = RunCli({command, original, QStringLiteral("--format"), QStringLiteral("csv")});
+            const CliRun onServer = RunCli({command, intake, QStringLiteral("--format"), QStringLiteral("csv")});
+            QVERIFY2(onFile.exitCode != 2 && !onFile.output.isEmpty(), qPrintable(onFile.errors));
+            QCOMPARE(onServer.exitCode, onFile.exitCode);
+            QCOMPARE(QString(onServer.output).replace(intake, QStringLiteral("R")), QString(onFile.output).replace(original, QStringLiteral("R")));
+        }
         const qint64 next = NextRecordId(original);
         QCOMPARE(NextRecordId(intake), next);
         QCOMPARE(NextRecordId(pulled), next);
