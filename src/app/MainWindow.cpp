@@ -10,6 +10,7 @@
 #include "data/DatabaseTemplate.h"
 #include "data/RegisterAddress.h"
 #include "data/RunDirectory.h"
+#include "data/ServerRegisters.h"
 #include "data/SettingsFile.h"
 #include "exchange/ListExport.h"
 #include "insight/UpcomingExams.h"
@@ -503,6 +504,18 @@ void MainWindow::openStatistics()
         const QString path = runDirectory.filePath(name);
         if (QFileInfo(path) != QFileInfo(m_state.databasePath))
             registers.append(path);
+    }
+    // And the intakes of the school's servers; one that does not answer is left out.
+    for (const QString &server : SchoolServers()) {
+        QStringList intakes;
+        QString error;
+        if (!ListIntakes(server, &intakes, &error))
+            continue;
+        for (const QString &intake : std::as_const(intakes)) {
+            const QString address = RegisterAddress::intake(server, intake).text();
+            if (address != m_state.databasePath)
+                registers.append(address);
+        }
     }
     auto *window = new StatisticsWindow(registers, m_state.databasePath, this);
     connect(window, &StatisticsWindow::exportRequested, this, &MainWindow::exportList);
