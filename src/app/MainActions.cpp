@@ -37,6 +37,7 @@ MainActions::MainActions(QMainWindow *window)
     accountSettings = item(system, QStringLiteral("&E.登录设置"));
     system->addSeparator();
     exportExcel = item(system, QStringLiteral("&H.导出Excel"));
+    importExcel = item(system, QStringLiteral("&I.导入Excel"));
     system->addSeparator();
     exit = item(system, QStringLiteral("&T.退出"));
     bar->addMenu(system);

@@ -16,7 +16,7 @@ struct MainActions
     explicit MainActions(QMainWindow *window);
 
     // "&T.系统设置"
-    QAction *accountSettings, *exportExcel, *exit;
+    QAction *accountSettings, *exportExcel, *importExcel, *exit;
     // "&S.数据库操作"
     QMenu *databaseMenu;
     QAction *newDatabase, *backupDatabase, *switchDatabase, *clearData;

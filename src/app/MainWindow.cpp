@@ -12,6 +12,7 @@
 #include "data/RunDirectory.h"
 #include "data/ServerRegisters.h"
 #include "data/SettingsFile.h"
+#include "exchange/ImportWindow.h"
 #include "exchange/ListExport.h"
 #include "insight/UpcomingExams.h"
 #include "insightwindows/CheckWindow.h"
@@ -132,6 +133,7 @@ void MainWindow::connectCommands()
     MainActions &a = *m_actions;
     connect(a.accountSettings, &QAction::triggered, this, &MainWindow::openAccountSettings);
     connect(a.exportExcel, &QAction::triggered, this, &MainWindow::exportCurrentList);
+    connect(a.importExcel, &QAction::triggered, this, &MainWindow::importTrainees);
     connect(a.newDatabase, &QAction::triggered, this, &MainWindow::newDatabase);
     connect(a.backupDatabase, &QAction::triggered, this, &MainWindow::backupDatabase);
     connect(a.switchDatabase, &QAction::triggered, this, &MainWindow::switchDatabase);
@@ -562,6 +564,13 @@ void MainWindow::printCurrentPage()
         break;
     }
     }
+}
+
+void MainWindow::importTrainees()
+{
+    // The list, the status bar's totals and what is computed from them follow the new trainees.
+    if (ImportWindow::run(this, m_connection, RunDirectory()))
+        refreshStudentList();
 }
 
 void MainWindow::refreshStudentList()

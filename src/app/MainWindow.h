@@ -78,6 +78,7 @@ private:
     void deleteStudent();
     void exportCurrentList();
     void exportList(ReportListModel *list);
+    void importTrainees();
     // 数据检查, 待考名单 and 统计分析: non-modal windows whose lists export and print as the trainee
     // list does; a double-click on a row opens that trainee on the record form.
     void openCheckWindow();

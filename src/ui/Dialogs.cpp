@@ -74,6 +74,15 @@ std::optional<QString> Dialogs::getText(QWidget *parent, const QString &title,
     return ok ? std::optional(result) : std::nullopt;
 }
 
+QString Dialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (g_script) {
+        const auto reply = g_script->take({Kind::OpenFileName, caption, {}, dir, filter});
+        return reply ? reply->text : QString();
+    }
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
 QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter, QString *selectedFilter)
 {
@@ -166,6 +175,8 @@ void Dialogs::Script::answerSaveFileName(const QString &path, const QString &sel
 {
     m_queue.append({Kind::SaveFileName, path, selectedFilter});
 }
+
+void Dialogs::Script::answerOpenFileName(const QString &path) { m_queue.append({Kind::OpenFileName, path}); }
 
 void Dialogs::Script::answerFont(const QFont &font)
 {

@@ -31,6 +31,8 @@ public:
     // was completed after it), and keeping that file cancels.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter, QString *selectedFilter = nullptr);
+    // Name of an existing file to open; empty when cancelled. filter uses Qt's ";;" syntax.
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
     static std::optional<QFont> getFont(QWidget *parent, const QFont &initial,
                                         const QString &title = {});
     static std::optional<QColor> getColor(QWidget *parent, const QColor &initial,
@@ -38,7 +40,7 @@ public:
     // The system print dialog for printer; true when accepted.
     static bool print(QWidget *parent, QPrinter *printer);
 
-    enum class Kind { Text, SaveFileName, Font, Color, Print };
+    enum class Kind { Text, SaveFileName, Font, Color, Print, OpenFileName };
     Q_ENUM(Kind)
 
     // One request as a script saw it. initial is the starting text, the directory, the font
@@ -66,6 +68,7 @@ public:
 
         void answerText(const QString &text);
         void answerSaveFileName(const QString &path, const QString &selectedFilter = {});
+        void answerOpenFileName(const QString &path);
         void answerFont(const QFont &font);
         void answerColor(const QColor &color);
         // The printer is left as the caller set it up.
