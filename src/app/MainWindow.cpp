@@ -405,13 +405,14 @@ void MainWindow::switchDatabase()
         return;
     showMainPage();
     // No question first: each register keeps its own ledger, so a switch loses nothing.
-    SwitchDatabaseWindow window(QFileInfo(m_state.databasePath).fileName(), this);
+    const RegisterAddress current = RegisterAddress::parse(m_state.databasePath);
+    SwitchDatabaseWindow window(current.isServer() ? current.displayName() : QFileInfo(m_state.databasePath).fileName(), this);
     window.exec();
     if (window.choice().isEmpty()) {
         MessageBox::show(this, QStringLiteral("没有选择切换数据库."), QStringLiteral("请重新选择"), MessageBox::Icon::Information);
         return;
     }
-    const QString path = RunDirectoryFile(window.choice());
+    const QString path = RegisterAddress::looksLikeServer(window.choice()) ? window.choice() : RunDirectoryFile(window.choice());
     if (JetFile::inspect(path).isJet() && !OfferLegacyConversion(this, path))
         return;
     reopenDatabase(path);

@@ -1,6 +1,8 @@
 #include "maintenance/SwitchDatabaseWindow.h"
 
 #include "data/DatabaseTemplate.h"
+#include "data/RegisterAddress.h"
+#include "data/ServerRegisters.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,6 +23,17 @@ SwitchDatabaseWindow::SwitchDatabaseWindow(const QString &currentFile, QWidget *
     prompt->setObjectName(QStringLiteral("标签1"));
     m_databases->setObjectName(QStringLiteral("组合框1"));
     m_databases->addItems(ListDatabaseFiles());
+    // The intakes of the school's servers follow the files, carrying their addresses.
+    for (const QString &server : SchoolServers()) {
+        QStringList intakes;
+        QString error;
+        if (!ListIntakes(server, &intakes, &error))
+            continue;
+        for (const QString &intake : std::as_const(intakes)) {
+            const RegisterAddress address = RegisterAddress::intake(server, intake);
+            m_databases->addItem(address.displayName(), address.text());
+        }
+    }
     m_databases->setCurrentIndex(-1);
     auto *current = new QLabel;
     current->setObjectName(QStringLiteral("标签当前数据库"));
@@ -46,7 +59,8 @@ SwitchDatabaseWindow::SwitchDatabaseWindow(const QString &currentFile, QWidget *
     connect(m_databases, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        m_pending = m_databases->itemText(index);
+        const QString address = m_databases->itemData(index).toString();
+        m_pending = address.isEmpty() ? m_databases->itemText(index) : address;
         m_confirm->setEnabled(true);
     });
     connect(m_confirm, &QPushButton::clicked, this, [this] {
