@@ -162,25 +162,18 @@ bool LoginWindow::prepare()
 
 int LoginWindow::addServerIntakes()
 {
-    int listed = 0;
+    QStringList unreachable;
+    const QList<RegisterAddress> intakes = SchoolIntakes(&unreachable);
+    for (const RegisterAddress &intake : intakes)
+        m_databaseBox->addItem(intake.displayName(), intake.text());
+    // One line that cannot be picked for each server that does not answer; the files stay usable.
     auto *items = qobject_cast<QStandardItemModel *>(m_databaseBox->model());
-    for (const QString &server : SchoolServers()) {
-        QStringList intakes;
-        QString error;
-        if (!ListIntakes(server, &intakes, &error)) {
-            // One line that cannot be picked; the files above stay usable.
-            m_databaseBox->addItem(QStringLiteral("服务器 %1 连接不上，只能使用本机的数据库文件").arg(RegisterAddress::parse(server).serverDisplayName()));
-            if (items)
-                items->item(m_databaseBox->count() - 1)->setEnabled(false);
-            continue;
-        }
-        for (const QString &intake : intakes) {
-            const RegisterAddress address = RegisterAddress::intake(server, intake);
-            m_databaseBox->addItem(address.displayName(), address.text());
-            ++listed;
-        }
+    for (const QString &server : std::as_const(unreachable)) {
+        m_databaseBox->addItem(QStringLiteral("服务器 %1 连接不上，只能使用本机的数据库文件").arg(RegisterAddress::parse(server).serverDisplayName()));
+        if (items)
+            items->item(m_databaseBox->count() - 1)->setEnabled(false);
     }
-    return listed;
+    return int(intakes.size());
 }
 
 void LoginWindow::databasePicked(int index)

@@ -509,16 +509,9 @@ void MainWindow::openStatistics()
             registers.append(path);
     }
     // And the intakes of the school's servers; one that does not answer is left out.
-    for (const QString &server : SchoolServers()) {
-        QStringList intakes;
-        QString error;
-        if (!ListIntakes(server, &intakes, &error))
-            continue;
-        for (const QString &intake : std::as_const(intakes)) {
-            const QString address = RegisterAddress::intake(server, intake).text();
-            if (address != m_state.databasePath)
-                registers.append(address);
-        }
+    for (const RegisterAddress &intake : SchoolIntakes()) {
+        if (intake.text() != m_state.databasePath)
+            registers.append(intake.text());
     }
     auto *window = new StatisticsWindow(registers, m_state.databasePath, this);
     connect(window, &StatisticsWindow::exportRequested, this, &MainWindow::exportList);

@@ -84,6 +84,23 @@ QStringList SchoolServers()
     return servers;
 }
 
+QList<RegisterAddress> SchoolIntakes(QStringList *unreachable)
+{
+    QList<RegisterAddress> addresses;
+    for (const QString &server : SchoolServers()) {
+        QStringList intakes;
+        QString error;
+        if (!ListIntakes(server, &intakes, &error)) {
+            if (unreachable)
+                unreachable->append(server);
+            continue;
+        }
+        for (const QString &intake : std::as_const(intakes))
+            addresses.append(RegisterAddress::intake(server, intake));
+    }
+    return addresses;
+}
+
 bool ListIntakes(const QString &serverText, QStringList *intakes, QString *error)
 {
     DatabaseConnection connection;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,7 @@ class QSqlDatabase;
 namespace vanteo {
 
 class DatabaseConnection;
+class RegisterAddress;
 
 // The intakes of a school's database on a server: each is one schema holding the register's two
 // tables, laid out as resources/server-register-schema.sql writes down.
@@ -24,6 +26,10 @@ bool IntakeExists(QSqlDatabase &db, const QString &intake);
 // a libpq URI without intake (no password: libpq finds it in ~/.pgpass or PGPASSWORD).
 QStringList SchoolServers();
 inline constexpr int MaxSchoolServers = 9;
+
+// The intakes of every school server, server by server in name order. A server that does not
+// answer within a few seconds is left out and, when unreachable is given, added to it.
+QList<RegisterAddress> SchoolIntakes(QStringList *unreachable = nullptr);
 
 // The intakes on the server that serverText addresses, in name order. False, with the reason for
 // the operator in *error, when the server does not answer or refuses within a few seconds.

@@ -24,16 +24,8 @@ SwitchDatabaseWindow::SwitchDatabaseWindow(const QString &currentFile, QWidget *
     m_databases->setObjectName(QStringLiteral("组合框1"));
     m_databases->addItems(ListDatabaseFiles());
     // The intakes of the school's servers follow the files, carrying their addresses.
-    for (const QString &server : SchoolServers()) {
-        QStringList intakes;
-        QString error;
-        if (!ListIntakes(server, &intakes, &error))
-            continue;
-        for (const QString &intake : std::as_const(intakes)) {
-            const RegisterAddress address = RegisterAddress::intake(server, intake);
-            m_databases->addItem(address.displayName(), address.text());
-        }
-    }
+    for (const RegisterAddress &intake : SchoolIntakes())
+        m_databases->addItem(intake.displayName(), intake.text());
     m_databases->setCurrentIndex(-1);
     auto *current = new QLabel;
     current->setObjectName(QStringLiteral("标签当前数据库"));
