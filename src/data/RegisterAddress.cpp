@@ -72,7 +72,8 @@ RegisterAddress RegisterAddress::parse(const QString &text)
     RegisterAddress address;
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.path().size() <= 1) {
-        address.m_error = QStringLiteral("服务器地址「%1」写法不对，应为 postgresql://用户@主机:端口/数据库?intake=年级").arg(text);
+        // Not repeated back: a mistyped address may hold a password.
+        address.m_error = QStringLiteral("服务器地址写法不对，应为 postgresql://用户@主机:端口/数据库?intake=年级");
         return address;
     }
     if (!url.password().isEmpty()) {
