@@ -54,7 +54,9 @@ void SnapshotRows::endValue(const char16_t *end)
 
 void SnapshotRows::appendValue(QStringView text)
 {
-    std::memcpy(m_rowText, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+    // An empty value may have no characters at all (a null pointer), which memcpy must not see.
+    if (!text.isEmpty())
+        std::memcpy(m_rowText, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
     endValue(m_rowText + text.size());
 }
 
