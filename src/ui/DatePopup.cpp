@@ -31,6 +31,7 @@ void DatePopup::showFor(QLineEdit *field)
     if (m_field)
         m_field->removeEventFilter(this);
     m_field = field;
+    m_watchedField = field;
     field->installEventFilter(this);
     adjustSize();
     const QRect screen = field->screen()->availableGeometry();
@@ -76,7 +77,7 @@ bool DatePopup::passKeyToField(QObject *receiver, QKeyEvent *key)
 
 bool DatePopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field) {
+    if (watched == m_watchedField) {
         // The calendar takes the focus while it is open; any other loss of focus closes it.
         if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             hide();

@@ -32,6 +32,9 @@ private:
     bool passKeyToField(QObject *receiver, QKeyEvent *key);
 
     QPointer<QLineEdit> m_field;
+    // The same field as a plain object, for telling its events apart: they still come while it
+    // is being destroyed, when it is no longer a QLineEdit to cast to.
+    const QObject *m_watchedField = nullptr;
 };
 
 } // namespace vanteo
