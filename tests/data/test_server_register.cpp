@@ -3,12 +3,12 @@
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
 #include "data/ServerRegisters.h"
+#include "support/CliProcess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "support/TestServer.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -17,22 +17,6 @@ using namespace vanteo;
 using namespace vanteo::test;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun RunCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("VANTEO_CLI"), arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
 
 // Every row of a table in 编号 order, as text with NULL written apart from empty text.
 QStringList TableCells(const QString &registerText, const QString &table)
@@ -189,7 +173,7 @@ private slots:
         if (converted) {
             const CliRun conversion = RunCli({QStringLiteral("convert"),
                                               qEnvironmentVariable("VANTEO_LEGACY_FIXTURES") + QStringLiteral("/intake-2019.mdb"), original});
-            QVERIFY2(conversion.exitCode == 0, qPrintable(conversion.errors));
+            QVERIFY2(conversion.exitCode == 0, qPrintable(conversion.err));
         } else {
             QStringList odd = TraineeFields(QStringLiteral("A-2"), QStringLiteral("王😀 \"引号\" 'x'"));
             odd[28] = QString(255, u'备');
@@ -207,10 +191,10 @@ private slots:
         }
         const QString intake = NewIntakeAddress(QStringLiteral("推送"));
         const CliRun push = RunCli({QStringLiteral("push"), original, intake});
-        QVERIFY2(push.exitCode == 0, qPrintable(push.errors));
+        QVERIFY2(push.exitCode == 0, qPrintable(push.err));
         const QString pulled = run.filePath(QStringLiteral("pulled.mdb"));
         const CliRun pull = RunCli({QStringLiteral("pull"), intake, pulled});
-        QVERIFY2(pull.exitCode == 0, qPrintable(pull.errors));
+        QVERIFY2(pull.exitCode == 0, qPrintable(pull.err));
 
         for (const QString &table : {QStringLiteral("学员管理"), QStringLiteral("manager")}) {
             const QStringList cells = TableCells(original, table);
@@ -222,9 +206,9 @@ private slots:
         for (const QString &command : {QStringLiteral("stats"), QStringLiteral("check")}) {
             const CliRun onFile = RunCli({command, original, QStringLiteral("--format"), QStringLiteral("csv")});
             const CliRun onServer = RunCli({command, intake, QStringLiteral("--format"), QStringLiteral("csv")});
-            QVERIFY2(onFile.exitCode != 2 && !onFile.output.isEmpty(), qPrintable(onFile.errors));
+            QVERIFY2(onFile.exitCode != 2 && !onFile.out.isEmpty(), qPrintable(onFile.err));
             QCOMPARE(onServer.exitCode, onFile.exitCode);
-            QCOMPARE(QString(onServer.output).replace(intake, QStringLiteral("R")), QString(onFile.output).replace(original, QStringLiteral("R")));
+            QCOMPARE(QString(onServer.out).replace(intake, QStringLiteral("R")), QString(onFile.out).replace(original, QStringLiteral("R")));
         }
         const qint64 next = NextRecordId(original);
         QCOMPARE(NextRecordId(intake), next);
@@ -235,7 +219,7 @@ private slots:
         const QStringList intakeCells = TableCells(intake, QStringLiteral("学员管理"));
         const CliRun again = RunCli({QStringLiteral("push"), original, intake});
         QCOMPARE(again.exitCode, 2);
-        QVERIFY2(again.errors.contains(QStringLiteral("已经有年级")), qPrintable(again.errors));
+        QVERIFY2(again.err.contains(QStringLiteral("已经有年级")), qPrintable(again.err));
         QCOMPARE(TableCells(intake, QStringLiteral("学员管理")), intakeCells);
         QCOMPARE(RunCli({QStringLiteral("pull"), intake, pulled}).exitCode, 2);
         QCOMPARE(FileBytes(pulled), pulledBytes);

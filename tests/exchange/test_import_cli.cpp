@@ -1,34 +1,14 @@
 // vanteo-cli import and export, run as a process the way scripts run them.
+#include "support/CliProcess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace vanteo::test;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VANTEO_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // Two rows go in (one numbered by the register), one is refused: 1 is in the register.
 const QByteArray ListWithOneRefusal = "学员编号,姓名,班级\n1,重名,甲班\n,新人,乙班\n9,另一位,\n";
@@ -74,7 +54,7 @@ void TestImportCli::importReports()
     MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
     dir.writeFile(QStringLiteral("list.csv"), ListWithOneRefusal);
     const QByteArray before = FileBytes(registerPath);
-    const Run run = runCli(QStringList{QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))} + options);
+    const CliRun run = RunCli(QStringList{QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))} + options);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, err);
@@ -95,11 +75,11 @@ void TestImportCli::exportThenImportGivesTheSameRegister()
     MakeRegister(source, {first, TraineeFields(QStringLiteral("8"), QStringLiteral("李四"))});
     for (const QString &suffix : {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}) {
         const QString file = dir.filePath(QStringLiteral("list.") + suffix);
-        const Run exported = runCli({QStringLiteral("export"), source, file});
+        const CliRun exported = RunCli({QStringLiteral("export"), source, file});
         QCOMPARE(exported.exitCode, 0);
         const QString target = dir.filePath(QStringLiteral("b-%1.mdb").arg(suffix));
         MakeRegister(target);
-        const Run imported = runCli({QStringLiteral("import"), target, file});
+        const CliRun imported = RunCli({QStringLiteral("import"), target, file});
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QStringLiteral("导入 2 行，拒绝 0 行\n"));
         for (const QString &column : {QStringLiteral("学员编号"), QStringLiteral("姓名"), QStringLiteral("备注")})
@@ -115,7 +95,7 @@ void TestImportCli::exportNeverOverwrites()
     const QString source = dir.filePath(QStringLiteral("a.mdb"));
     MakeRegister(source, {TraineeFields(QStringLiteral("7"), QStringLiteral("张三"))});
     dir.writeFile(QStringLiteral("list.xlsx"), "mine");
-    const Run run = runCli({QStringLiteral("export"), source, dir.filePath(QStringLiteral("list.xlsx"))});
+    const CliRun run = RunCli({QStringLiteral("export"), source, dir.filePath(QStringLiteral("list.xlsx"))});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count(u'\n'), 1);
     QCOMPARE(FileBytes(dir.filePath(QStringLiteral("list.xlsx"))), QByteArray("mine"));
@@ -128,7 +108,7 @@ void TestImportCli::unreadableFileFailsAndWritesNothing()
     MakeRegister(registerPath);
     const QByteArray before = FileBytes(registerPath);
     dir.writeFile(QStringLiteral("list.csv"), QByteArray("\x00\x01\x02\x03", 4));
-    const Run run = runCli({QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))});
+    const CliRun run = RunCli({QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY2(run.err.contains(QStringLiteral("list.csv")), qPrintable(run.err));

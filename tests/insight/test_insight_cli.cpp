@@ -1,39 +1,14 @@
 #include "InsightFixture.h"
 
+#include "support/CliProcess.h"
 #include "support/TestRunDirectory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using namespace vanteo::test;
-
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QString &directory, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(VANTEO_CLI), arguments);
-    CliRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-} // namespace
 
 class TestInsightCli : public QObject
 {
@@ -55,7 +30,7 @@ void TestInsightCli::checkWritesCsv()
                  {Trainee("A1", "张三", Values("身份证号=110105199003070018;性别=女;登记日期=2024-1-10;科目1预约时间=2024-1-9")),
                   Trainee("A2", "李,四", Values("身份证号=11010519900307001x;桩考合格时间=2024-1-2;出证日期=2024-2-31")),
                   Trainee("A1", "王五", Values("身份证号=11010519900307001X"))});
-    const CliRun result = runCli(run.path(), {"check", "a.mdb", "--format", "csv"});
+    const CliRun result = RunCli({"check", "a.mdb", "--format", "csv"}, run.path());
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.out, QStringLiteral("编号,学员编号,姓名,栏目,问题,说明\n"
@@ -71,7 +46,7 @@ void TestInsightCli::checkWritesCsv()
                                         "3,A1,王五,身份证号,重复身份证号,与编号 2 重复\n"
                                         "3,A1,王五,学员编号,重复学员编号,与编号 1 重复\n"));
     // The text form reports the same problems and the same exit status.
-    const CliRun text = runCli(run.path(), {"check", "a.mdb"});
+    const CliRun text = RunCli({"check", "a.mdb"}, run.path());
     QCOMPARE(text.exitCode, 1);
     QVERIFY2(text.out.contains("编号 2（A2 李,四）出证日期：日期无效"), qPrintable(text.out));
 }
@@ -80,7 +55,7 @@ void TestInsightCli::checkCleanRegister()
 {
     TestRunDirectory run;
     MakeRegister(run.filePath("clean.mdb"), {Trainee("A1", "张三", Values("身份证号=110105199003070017;性别=男"))});
-    const CliRun result = runCli(run.path(), {"check", "--format=csv", "clean.mdb"});
+    const CliRun result = RunCli({"check", "--format=csv", "clean.mdb"}, run.path());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QStringLiteral("编号,学员编号,姓名,栏目,问题,说明\n"));
 }
@@ -91,7 +66,7 @@ void TestInsightCli::statsOfSeveralRegisters()
     MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("车型=C1;交费金额=100;科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;登记日期=2024-1-1"))});
     MakeRegister(run.filePath("b.mdb"), {Trainee("B1", "乙", Values("车型=C1;交费金额=50;科目1预约时间=2024-1-1;教练员=𠀀")),
                                           Trainee("B2", "丙", Values("车型=C2;科目1预约时间=2024-1-1;登记日期=2024-2-1"))});
-    const CliRun result = runCli(run.path(), {"stats", "a.mdb", "b.mdb", "--format", "csv"});
+    const CliRun result = RunCli({"stats", "a.mdb", "b.mdb", "--format", "csv"}, run.path());
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = result.out.split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("登记册,维度,分组,指标,值"));
@@ -112,7 +87,7 @@ void TestInsightCli::statsOfSeveralRegisters()
              (QStringList{"合计,登记月份,2024-01,人数,1", "合计,登记月份,2024-02,人数,1", "合计,登记月份,（无效日期）,人数,1"}));
 
     // One register: no sum.
-    const CliRun single = runCli(run.path(), {"stats", "a.mdb", "--format", "csv"});
+    const CliRun single = RunCli({"stats", "a.mdb", "--format", "csv"}, run.path());
     QCOMPARE(single.exitCode, 0);
     QVERIFY(!single.out.contains("\n合计,"));
 }
@@ -121,7 +96,7 @@ void TestInsightCli::statsAsJson()
 {
     TestRunDirectory run;
     MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;交费金额=3200"))});
-    const CliRun result = runCli(run.path(), {"stats", "--format", "json", "a.mdb"});
+    const CliRun result = RunCli({"stats", "--format", "json", "a.mdb"}, run.path());
     QCOMPARE(result.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
@@ -159,7 +134,7 @@ void TestInsightCli::refusesBadArguments()
     TestRunDirectory run;
     MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲")});
     run.writeFile("notes.mdb", "not a register at all");
-    const CliRun result = runCli(run.path(), arguments);
+    const CliRun result = RunCli(arguments, run.path());
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY(result.err.startsWith("vanteo-cli: "));
