@@ -156,7 +156,8 @@ bool CopyIntoNewFile(DatabaseConnection &from, const QString &target, QString *e
         return false;
     }
     PartialFile file(target);
-    if (!file.create() || file.file().write(DatabaseTemplateBytes()) != DatabaseTemplateBytes().size() || !file.file().flush()) {
+    const QByteArray empty = DatabaseTemplateBytes();
+    if (!file.create() || file.file().write(empty) != empty.size() || !file.file().flush()) {
         *error = QStringLiteral("写不了文件「%1」").arg(target);
         return false;
     }
