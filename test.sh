@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 scripts/setup
 # Three configurations of one source tree: a compiler cache keyed on paths relative to the
 # checkout lets a run reuse what an earlier run (of any clone) compiled.
-export CCACHE_BASEDIR="$PWD"
+# Debug information names the build directory; ccache leaves it out of its key so that a clone
+# at another path still hits.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 rm -rf build/test build/embedded
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
