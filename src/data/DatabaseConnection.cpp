@@ -194,13 +194,6 @@ QStringList DatabaseConnection::existingSideFiles(const QString &path)
     return existing;
 }
 
-QString DatabaseConnection::quoteName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 QString DatabaseConnection::wholeTableStatement(const QString &table) const
 {
     return QStringLiteral("select * from %1 order by %2").arg(quoteName(table), storedOrderColumn());

@@ -4,6 +4,7 @@
 #include "data/DatabaseTemplate.h"
 #include "data/RecordSet.h"
 #include "data/RegisterObjects.h"
+#include "data/TraineeColumns.h"
 #include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -114,6 +115,27 @@ private Q_SLOTS:
         QCOMPARE(records.field(QStringLiteral("密码")), md5(build::SecondAccountPassword));
         records.moveNext();
         QVERIFY(records.atEnd());
+    }
+
+    // The template's trainee table is made from the column table: the same columns in the same
+    // order, each holding exactly its limit.
+    void templateTraineeTableFollowsTheColumnTable()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("r.mdb"));
+        QVERIFY(WriteDatabaseTemplate(path));
+        DatabaseConnection connection;
+        QVERIFY(connection.open(path));
+        RecordSet records(connection);
+        QVERIFY(records.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
+        QCOMPARE(records.fieldCount(), TraineeColumnCount + 1);
+        for (int i = 0; i < TraineeColumnCount; ++i) {
+            const TraineeColumn &column = TraineeColumns().at(i);
+            QCOMPARE(records.fieldName(i + 1), column.name);
+            const QString insert = QStringLiteral("insert into 学员管理 (%1) values (?)").arg(DatabaseConnection::quoteName(column.name));
+            QVERIFY2(connection.execute(insert, {QString(column.maxLength, QChar(u'字'))}), qPrintable(column.name));
+            QVERIFY2(!connection.execute(insert, {QString(column.maxLength + 1, QChar(u'字'))}), qPrintable(column.name));
+        }
     }
 
     void templateNeverReplacesAFile()
