@@ -105,10 +105,8 @@ MainActions::MainActions(QMainWindow *window)
         QAction *action = toolBar->addAction(style->standardIcon(icon), caption);
         action->setObjectName(caption);
         action->setToolTip(tip.isEmpty() ? caption : tip);
-        toolButtons.append(action);
         return action;
     };
-    auto separator = [&] { toolButtons.append(toolBar->addSeparator()); };
     auto dropDown = [&](QAction *action, QMenu *popup) {
         // The button gets the menu, not the action: an action's menu would take over the menu's
         // own title.
@@ -119,20 +117,22 @@ MainActions::MainActions(QMainWindow *window)
         }
     };
 
-    button(QStringLiteral("登录设置"), QStringLiteral("登录账户的增删修改权限设置等"), QStyle::SP_DialogYesButton);
-    separator();
-    dropDown(button(QStringLiteral("数据库操作"), QStringLiteral("新建备份恢复初始化数据库等"), QStyle::SP_DriveHDIcon), databaseMenu);
-    separator();
-    button(QStringLiteral("新增"), QStringLiteral("新增学员"), QStyle::SP_FileDialogNewFolder);
-    button(QStringLiteral("修改"), QStringLiteral("编辑学员资料"), QStyle::SP_FileDialogDetailedView);
-    button(QStringLiteral("删除"), QStringLiteral("删除学员"), QStyle::SP_TrashIcon);
-    separator();
-    dropDown(button(QStringLiteral("查询筛选"), QStringLiteral("查询学员资料"), QStyle::SP_FileDialogContentsView), queryMenu);
-    separator();
-    button(QStringLiteral("刷新"), {}, QStyle::SP_BrowserReload);
-    separator();
-    button(QStringLiteral("打印"), QStringLiteral("打印功能更多自主设置"), QStyle::SP_FileIcon);
-    button(QStringLiteral("退出系统"), {}, QStyle::SP_DialogCloseButton);
+    accountButton = button(QStringLiteral("登录设置"), QStringLiteral("登录账户的增删修改权限设置等"), QStyle::SP_DialogYesButton);
+    toolBar->addSeparator();
+    databaseButton = button(QStringLiteral("数据库操作"), QStringLiteral("新建备份恢复初始化数据库等"), QStyle::SP_DriveHDIcon);
+    dropDown(databaseButton, databaseMenu);
+    toolBar->addSeparator();
+    newButton = button(QStringLiteral("新增"), QStringLiteral("新增学员"), QStyle::SP_FileDialogNewFolder);
+    editButton = button(QStringLiteral("修改"), QStringLiteral("编辑学员资料"), QStyle::SP_FileDialogDetailedView);
+    deleteButton = button(QStringLiteral("删除"), QStringLiteral("删除学员"), QStyle::SP_TrashIcon);
+    toolBar->addSeparator();
+    queryButton = button(QStringLiteral("查询筛选"), QStringLiteral("查询学员资料"), QStyle::SP_FileDialogContentsView);
+    dropDown(queryButton, queryMenu);
+    toolBar->addSeparator();
+    refreshButton = button(QStringLiteral("刷新"), {}, QStyle::SP_BrowserReload);
+    toolBar->addSeparator();
+    printButton = button(QStringLiteral("打印"), QStringLiteral("打印功能更多自主设置"), QStyle::SP_FileIcon);
+    exitButton = button(QStringLiteral("退出系统"), {}, QStyle::SP_DialogCloseButton);
 }
 
 } // namespace vanteo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -37,9 +35,10 @@ struct MainActions
     QMenu *queryMenu;
     QAction *conditionQuery, *timeQuery;
 
-    // Toolbar "工具条1": buttons 0 to 13, separators included, in order.
+    // Toolbar "工具条1", its buttons left to right (separators between some of them).
     QToolBar *toolBar;
-    QList<QAction *> toolButtons;
+    QAction *accountButton, *databaseButton, *newButton, *editButton, *deleteButton, *queryButton, *refreshButton,
+        *printButton, *exitButton;
 };
 
 } // namespace vanteo

@@ -36,6 +36,7 @@
 #include "reports/PrintSetupWindow.h"
 #include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
+#include "ui/MainPages.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenFailure.h"
 #include "ui/ProgressWindow.h"
@@ -115,6 +116,7 @@ void MainWindow::buildPages()
     m_pages->setObjectName(QStringLiteral("高级选择夹1"));
     setCentralWidget(m_pages);
 
+    // Added in the order of MainPage's indices.
     m_studentPage = new StudentListPage(m_connection, m_records);
     m_pages->addTab(m_studentPage, QStringLiteral("学员资料"));
 
@@ -153,22 +155,22 @@ void MainWindow::connectCommands()
     connect(a.hideColumn, &QAction::triggered, m_studentPage, &StudentListPage::hideSelectedColumn);
     connect(a.showAllColumns, &QAction::triggered, m_studentPage, &StudentListPage::showAllColumns);
     connect(m_studentPage, &StudentListPage::mainPageRequested, this, &MainWindow::showMainPage);
-    connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(2); });
-    connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(3); });
+    connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(MainPage::Income); });
+    connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(MainPage::Expense); });
     connect(a.printPreview, &QAction::triggered, this, &MainWindow::printCurrentPage);
     connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
     connect(a.checkForUpdate, &QAction::triggered, this, [this] { m_updates->check(UpdateChecker::Mode::FromMenu); });
     connect(a.blog, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::BlogAddress))); });
 
-    connectToolButton(0, [this] { openAccountSettings(); });
-    connectToolButton(10, [this] { refreshStudentList(); });
-    connectToolButton(13, [this] { exitProgram(); });
-    // Buttons 4 to 6 show the list page first, then act as their menu items.
-    connectToolButton(4, [this] { showMainPage(); m_formPage->startNew(); });
-    connectToolButton(5, [this] { showMainPage(); m_formPage->editSelected(); });
-    connectToolButton(6, [this] { showMainPage(); deleteStudent(); });
-    connectToolButton(12, [this] { OpenPrintSetup(m_studentPage->list(), this); });
+    connectToolButton(a.accountButton, [this] { openAccountSettings(); });
+    connectToolButton(a.refreshButton, [this] { refreshStudentList(); });
+    connectToolButton(a.exitButton, [this] { exitProgram(); });
+    // 新增, 修改 and 删除 show the list page first, then act as their menu items.
+    connectToolButton(a.newButton, [this] { showMainPage(); m_formPage->startNew(); });
+    connectToolButton(a.editButton, [this] { showMainPage(); m_formPage->editSelected(); });
+    connectToolButton(a.deleteButton, [this] { showMainPage(); deleteStudent(); });
+    connectToolButton(a.printButton, [this] { OpenPrintSetup(m_studentPage->list(), this); });
 
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     connect(m_studentPage, &StudentListPage::statisticsShown, this, &MainWindow::showStatistics);
@@ -193,10 +195,10 @@ void MainWindow::connectCommands()
     });
 }
 
-void MainWindow::connectToolButton(int index, const std::function<void()> &handler)
+void MainWindow::connectToolButton(QAction *button, const std::function<void()> &handler)
 {
-    connect(m_actions->toolButtons[index], &QAction::triggered, this, [this, handler] {
-        if (m_pages->currentIndex() != 0) {
+    connect(button, &QAction::triggered, this, [this, handler] {
+        if (m_pages->currentIndex() != MainPage::StudentList) {
             m_cover->show();
             m_cover->raise();
             return;
@@ -264,8 +266,8 @@ void MainWindow::applyOperatorRights()
 {
     const bool administrator = m_state.operatorAccount.role == AccountRole::Administrator;
     MainActions &a = *m_actions;
-    // Button 2 opens the database menu, whose items are all administrators' own.
-    for (QAction *action : {a.newDatabase, a.backupDatabase, a.switchDatabase, a.clearData, a.toolButtons[2]}) {
+    // The database button opens the database menu, whose items are all administrators' own.
+    for (QAction *action : {a.newDatabase, a.backupDatabase, a.switchDatabase, a.clearData, a.databaseButton}) {
         action->setEnabled(administrator);
         if (!administrator)
             action->setToolTip(AdministratorOnlyText());
@@ -283,8 +285,8 @@ bool MainWindow::administratorOnly()
 
 void MainWindow::showMainPage()
 {
-    if (m_pages->currentIndex() != 0)
-        m_pages->setCurrentIndex(0);
+    if (m_pages->currentIndex() != MainPage::StudentList)
+        m_pages->setCurrentIndex(MainPage::StudentList);
 }
 
 void MainWindow::showStatistics(const RegisterStatistics &statistics)
@@ -443,10 +445,10 @@ void MainWindow::clearAllData()
 void MainWindow::exportCurrentList()
 {
     const int page = m_pages->currentIndex();
-    ReportListModel *list = page == 0 ? m_studentPage->model()
-        : page == 2                         ? m_incomePage->list()->listModel()
-        : page == 3                         ? m_expensePage->list()->listModel()
-                                            : nullptr;
+    ReportListModel *list = page == MainPage::StudentList ? m_studentPage->model()
+        : page == MainPage::Income    ? m_incomePage->list()->listModel()
+        : page == MainPage::Expense   ? m_expensePage->list()->listModel()
+                                      : nullptr;
     if (!list) {
         MessageBox::show(this, QStringLiteral("没有需要导出的内容."), QStringLiteral("导出失败"), MessageBox::Icon::Information);
         return;
@@ -546,12 +548,12 @@ void MainWindow::noteExamsSoon()
 void MainWindow::printCurrentPage()
 {
     switch (m_pages->currentIndex()) {
-    case 0:
+    case MainPage::StudentList:
         m_studentPage->model()->readAllRows();
         OpenPrintSetup(m_studentPage->list(), this);
         break;
-    case 2: OpenPrintSetup(m_incomePage->list(), this); break;
-    case 3: OpenPrintSetup(m_expensePage->list(), this); break;
+    case MainPage::Income: OpenPrintSetup(m_incomePage->list(), this); break;
+    case MainPage::Expense: OpenPrintSetup(m_expensePage->list(), this); break;
     default: {
         QPrinter printer(QPrinter::HighResolution);
         PrintRecordForm(m_pages, printer, this);
@@ -576,8 +578,8 @@ void MainWindow::refreshStudentList()
 
 void MainWindow::pageChanged(int page)
 {
-    m_cover->setVisible(page != 0);
-    if (page != 0) {
+    m_cover->setVisible(page != MainPage::StudentList);
+    if (page != MainPage::StudentList) {
         placeCover();
         m_cover->raise();
     }
@@ -585,7 +587,7 @@ void MainWindow::pageChanged(int page)
 
 void MainWindow::placeCover()
 {
-    // The cover lies over the toolbar, so that its buttons cannot be used away from page 0.
+    // The cover lies over the toolbar, so that its buttons cannot be used away from the list page.
     m_cover->setGeometry(m_actions->toolBar->geometry());
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -65,7 +66,7 @@ private:
     void showCaption();
     void connectCommands();
     // A toolbar button only works while page "学员资料" is current.
-    void connectToolButton(int index, const std::function<void()> &handler);
+    void connectToolButton(QAction *button, const std::function<void()> &handler);
     void openAccountSettings();
     // Disables, with a tooltip saying why, the commands an operator may not use.
     void applyOperatorRights();

@@ -9,6 +9,7 @@
 #include "register/StudentList.h"
 #include "register/StudentNumber.h"
 #include "ui/DatePopup.h"
+#include "ui/MainPages.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 
@@ -197,7 +198,7 @@ void StudentFormPage::viewSelected()
         MessageBox::show(this, QStringLiteral("请选中需要查看信息的学员."));
     } else {
         m_currentNumber = m_list.listModel()->cellText(row, 0);
-        Q_EMIT pageRequested(1);
+        Q_EMIT pageRequested(MainPage::StudentForm);
         // Read one record at a time: the navigation buttons step from here.
         m_records.open(StudentTable, RecordSet::Source::KeyedTable);
         m_records.findFirst(RecordIdColumn, QString::number(m_list.listModel()->row(row).recordId));
@@ -209,14 +210,14 @@ void StudentFormPage::viewSelected()
 
 void StudentFormPage::editSelected()
 {
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
     const int row = m_list.selectedRow();
     if (row < 0) {
         MessageBox::show(this, QStringLiteral("请选中需要编辑信息的学员."));
     } else {
         m_currentNumber = m_list.listModel()->cellText(row, 0);
         m_editRecord = m_list.listModel()->row(row).recordId;
-        Q_EMIT pageRequested(1);
+        Q_EMIT pageRequested(MainPage::StudentForm);
         m_records.open(QStringLiteral("select * from 学员管理 where 编号 = ?"), RecordSet::Source::Statement, {m_editRecord});
         loadStudentForm();
         m_records.close();
@@ -227,7 +228,7 @@ void StudentFormPage::editSelected()
 
 void StudentFormPage::startNew()
 {
-    Q_EMIT pageRequested(1);
+    Q_EMIT pageRequested(MainPage::StudentForm);
     setMode(Mode::New);
     setNavigation(false, false, false, false);
     setText(NumberField, ProposedStudentNumber(m_records));
@@ -281,7 +282,7 @@ void StudentFormPage::closePage()
     if (!m_modify->isEnabled())
         m_records.close();
     m_datePicker->hide();
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
 }
 
 bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
@@ -310,7 +311,7 @@ void StudentFormPage::modifyStudent()
     const QStringList saved = texts();
     if (!m_changes.modify(this, saved, m_editRecord))
         return;
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
     if (m_amountsEdited) {
         const int fee = TextToInt(saved[FeeColumn]);
         const int misc = TextToInt(saved[MiscFeeColumn]);
