@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/TextRowWriter.h"
 #include "data/TraineeColumns.h"
 #include "exchange/SpreadsheetFile.h"
 #include "exchange/XlsxWriter.h"
@@ -10,7 +11,7 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
+#include <QSqlDatabase>
 
 namespace vanteo {
 
@@ -178,21 +179,25 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
     if (acceptedCount() != plannedCount || m_refusals.size() != plannedRefusals)
         return fail(QStringLiteral("登记册在预览之后有了变化，请重新导入。"));
 
-    // One statement prepared once for every row: preparing it anew per row costs more than the
-    // insert itself.
-    QSqlQuery insert(connection.database());
-    if (!insert.prepare(InsertStudentStatement()))
+    // One statement prepared once for every row, bound straight from the file's cells: a
+    // string and a variant per value cost more than the insert itself.
+    const std::unique_ptr<TextRowWriter> insert = PrepareTextRowWriter(connection.database(), InsertStudentStatement());
+    if (!insert)
         return fail(QStringLiteral("无法写入登记册，没有导入任何学员。"));
+    std::vector<QStringView> values(static_cast<std::size_t>(TraineeColumnCount));
     for (int n = 0; n < plannedCount; ++n) {
         if (n % RowsPerProgressReport == 0 && !ContinueWork(progress, n, plannedCount)) {
             connection.rollback();
             return Outcome::Stopped;
         }
-        const QStringList texts = acceptedTexts(n);
-        for (int c = 0; c < texts.size(); ++c)
-            insert.bindValue(c, texts[c]);
-        if (!insert.exec())
-            return fail(QStringLiteral("第%1行写入登记册失败，没有导入任何学员。").arg(sheetRowNumber(m_accepted[size_t(n)].row)));
+        const Accepted &accepted = m_accepted[size_t(n)];
+        std::fill(values.begin(), values.end(), QStringView()); // what the file lacks is stored as empty text
+        for (int c = 0; c < m_match.size(); ++c)
+            if (m_match[c] >= 0)
+                values[size_t(m_match[c])] = cell(accepted.row, c);
+        values[NumberColumn] = accepted.number;
+        if (!insert->write(values))
+            return fail(QStringLiteral("第%1行写入登记册失败，没有导入任何学员。").arg(sheetRowNumber(accepted.row)));
     }
     if (!ContinueWork(progress, plannedCount, plannedCount)) {
         connection.rollback();

@@ -115,12 +115,30 @@ bool exists(zip_t *archive, const QString &name)
     return zip_name_locate(archive, name.toUtf8().constData(), 0) >= 0;
 }
 
+// The attributes are walked through a const copy: a loop over the reader's own list would
+// detach it, a deep copy per element.
+QStringView attributeOf(const QXmlStreamAttributes &attributes, QStringView name)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (a.name() == name)
+            return a.value();
+    return {};
+}
+
 QString attribute(const QXmlStreamReader &xml, QStringView name)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes())
-        if (a.name() == name)
-            return a.value().toString();
-    return {};
+    const QXmlStreamAttributes attributes = xml.attributes();
+    return attributeOf(attributes, name).toString();
+}
+
+// A cell's type as a text of its own that needs no allocation for the types a sheet names.
+QString cellType(QStringView type)
+{
+    for (const QString &known : {QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("inlineStr"), QStringLiteral("str"),
+                                 QStringLiteral("b"), QStringLiteral("e"), QStringLiteral("d")})
+        if (type == known)
+            return known;
+    return type.toString();
 }
 
 // Everything under the current element of the part, for the text of a shared or inline string:
@@ -340,7 +358,8 @@ public:
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == u"row") {
-                const QString r = attribute(xml, u"r");
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView r = attributeOf(attributes, u"r");
                 const qint64 next = r.isEmpty() ? rowNumber + 1 : r.toLongLong();
                 if (next <= rowNumber || next > MaxRows) {
                     *error = Damaged;
@@ -355,20 +374,27 @@ public:
                     return false;
                 }
                 qint64 referenceRow = 0;
-                const QString reference = attribute(xml, u"r");
                 int next = column + 1;
-                if (!reference.isEmpty() && (!parseReference(reference, &next, &referenceRow) || referenceRow != rowNumber)) {
-                    *error = Damaged;
-                    return false;
+                QString type;
+                int style = 0;
+                {
+                    // Let go of the attributes before reading on, or the reader copies its own.
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const QStringView reference = attributeOf(attributes, u"r");
+                    if (!reference.isEmpty() && (!parseReference(reference, &next, &referenceRow) || referenceRow != rowNumber)) {
+                        *error = Damaged;
+                        return false;
+                    }
+                    type = cellType(attributeOf(attributes, u"t"));
+                    const QStringView styleText = attributeOf(attributes, u"s");
+                    style = styleText.isEmpty() ? 0 : styleText.toInt();
                 }
                 if (next >= MaxColumns) {
                     *error = Damaged;
                     return false;
                 }
                 column = next;
-                const QString type = attribute(xml, u"t");
-                const QString style = attribute(xml, u"s");
-                const QString text = cellText(part, type, style.isEmpty() ? 0 : style.toInt());
+                const QString text = cellText(part, type, style);
                 rows.setCell(column, text);
             }
         }
