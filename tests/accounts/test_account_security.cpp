@@ -16,6 +16,7 @@
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 
@@ -84,7 +85,7 @@ QStringList columnsOf(const QString &path)
 QString makeOldRegister(const test::TestRunDirectory &run)
 {
     const QString path = run.filePath(QStringLiteral("old.mdb"));
-    test::MakeRegister(path, {test::TraineeFields(QStringLiteral("2019001"), QStringLiteral("张三"))});
+    TEST_SETUP(test::MakeRegister(path, {test::TraineeFields(QStringLiteral("2019001"), QStringLiteral("张三"))}));
     DatabaseConnection connection;
     connection.open(path);
     const QStringList statements{
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         QCOMPARE(storedRow(path, id).digest, PasswordDigest(password));
         MessageBox::Script script;
 
@@ -267,7 +268,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         DatabaseConnection desk1, desk2;
         RecordSet records1(desk1), records2(desk2);
         QVERIFY(desk1.open(path) && desk2.open(path));
@@ -302,7 +303,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         DatabaseConnection connection;
         RecordSet records(connection);
         QVERIFY(connection.open(path));
@@ -315,7 +316,7 @@ private Q_SLOTS:
     void loginWindowSaysHowLong()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         MessageBox::Script script;
         ManualClock clock;
         for (int i = 0; i < 5; ++i)
@@ -338,7 +339,7 @@ private Q_SLOTS:
         test::TestRunDirectory run;
         const QString path = makeOldRegister(run);
         const QString fresh = run.filePath(QStringLiteral("fresh.mdb"));
-        test::MakeRegister(fresh);
+        QVERIFY(test::MakeRegister(fresh));
         QCOMPARE(columnsOf(path).size(), 4);
         MessageBox::Script script;
 
@@ -400,7 +401,7 @@ private Q_SLOTS:
     {
         test::MainWindowSession session;
         const QString path = session.run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path, {test::TraineeFields(QStringLiteral("2019001"), QStringLiteral("张三"))});
+        QVERIFY(test::MakeRegister(path, {test::TraineeFields(QStringLiteral("2019001"), QStringLiteral("张三"))}));
         Dialogs::Script dialogs; // a name asked for would fail the test
         test::ScheduleLogin(0, QStringLiteral("123"), secondPassword());
         QVERIFY(session.window.start());
@@ -439,7 +440,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         AccountSettingsWindow window(path, {path, 26, AccountRole::Operator});
         auto *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
@@ -475,7 +476,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         AccountSettingsWindow window(path, {path, 24, AccountRole::Administrator});
         auto *name = window.findChild<QLineEdit *>(QStringLiteral("编辑框33"));
@@ -500,7 +501,7 @@ private Q_SLOTS:
     void defaultPasswordIsPointedOut()
     {
         test::MainWindowSession session;
-        test::MakeRegister(session.run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(session.run.filePath(QStringLiteral("a.mdb"))));
         QVERIFY(session.start());
         QVERIFY2(session.part(17).contains(QStringLiteral("默认密码")), qPrintable(session.part(17)));
         const QString path = session.run.filePath(QStringLiteral("a.mdb"));

@@ -12,6 +12,7 @@
 #include "support/LoginFixture.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/MessageBox.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ QString storedDigest(const QString &path, const QString &id)
 QString makeTwoAdmins(const test::TestRunDirectory &run)
 {
     const QString path = run.filePath(QStringLiteral("a.mdb"));
-    test::MakeRegister(path);
+    TEST_SETUP(test::MakeRegister(path));
     DatabaseConnection connection;
     connection.open(path);
     connection.execute(QStringLiteral("insert into manager (编号, 用户名, 密码) values (30, ?, ?)"),
@@ -249,8 +250,8 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString a = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(a);
-        test::MakeRegister(run.filePath(QStringLiteral("b.mdb")));
+        QVERIFY(test::MakeRegister(a));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("b.mdb"))));
         const LoggedInAccount loggedIn{a, 24};
         QCOMPARE(loggedIn.idIn(a), std::optional<qint64>(24));
         QCOMPARE(loggedIn.idIn(run.path() + QStringLiteral("/./a.mdb")), std::optional<qint64>(24));
@@ -261,7 +262,7 @@ private Q_SLOTS:
     void templateAccountsCarryTheBuildPasswords()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         const auto stored = accounts(run.filePath(QStringLiteral("a.mdb")));
         QCOMPARE(stored.value(Admin), PasswordDigest(adminPassword()));
         QCOMPARE(stored.value(QStringLiteral("123")), PasswordDigest(QString::fromUtf8(build::SecondAccountPassword)));
@@ -362,7 +363,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         setPassword(path, Admin, QStringLiteral("new-secret"));
         MessageBox::Script script;
         Login login;
@@ -375,8 +376,8 @@ private Q_SLOTS:
     void secondRegisterListsOnlyItsAccounts()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
-        test::MakeRegister(run.filePath(QStringLiteral("b.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("b.mdb"))));
         {
             DatabaseConnection connection;
             QVERIFY(connection.open(run.filePath(QStringLiteral("b.mdb"))));
@@ -418,7 +419,7 @@ private Q_SLOTS:
         QFETCH(bool, admitted);
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         setPassword(path, Admin, QStringLiteral("Secret9"));
         MessageBox::Script script;
         Login login;
@@ -440,8 +441,8 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
-        run.writeFile(QStringLiteral("broken.mdb"), QByteArray(5000, 'x'));
+        QVERIFY(test::MakeRegister(path));
+        QVERIFY(run.writeFile(QStringLiteral("broken.mdb"), QByteArray(5000, 'x')));
         MessageBox::Script script;
         Login login;
         QVERIFY(login.window.prepare());
@@ -467,7 +468,7 @@ private Q_SLOTS:
     void cancelLeavesTheRunDirectoryAsItWas()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         const auto before = snapshot(run.path());
         MessageBox::Script script;
         {
@@ -487,7 +488,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         Accounts window(path);
         QCOMPARE(window.listed(), (QStringList{Admin, QStringLiteral("123")}));
@@ -522,7 +523,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         const auto before = accounts(path);
         MessageBox::Script script;
         Accounts window(path);
@@ -540,7 +541,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         Accounts window(path);
         window.list->selectRow(1);
@@ -580,7 +581,7 @@ private Q_SLOTS:
         QFETCH(bool, change);
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         const auto before = accounts(path);
         MessageBox::Script script;
         Accounts window(path);
@@ -603,7 +604,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         setPassword(path, QStringLiteral("123"), QString());
         MessageBox::Script script;
         Login login;
@@ -620,7 +621,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         {
             DatabaseConnection connection;
             QVERIFY(connection.open(path));
@@ -643,7 +644,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         MainWindow window;
         test::ScheduleLogin();

@@ -9,6 +9,7 @@
 #include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 
@@ -120,14 +121,14 @@ struct Session : test::MainWindowSession
 {
     explicit Session(int fees, const QList<QVariantList> &income = {}, const QList<QVariantList> &expense = {})
     {
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), fees)});
+        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), fees)}));
         writeTypes(run.filePath(QStringLiteral("收入类型.edb")), QStringLiteral("收入类型值"), {QStringLiteral("补考费"), QStringLiteral("其他")});
         writeTypes(run.filePath(QStringLiteral("支出类型.edb")), QStringLiteral("支出类型值"), {QStringLiteral("油费"), QStringLiteral("维修")});
         if (!income.isEmpty())
             writeEntries(incomeFile(), LedgerSide::Income(), income);
         if (!expense.isEmpty())
             writeEntries(expenseFile(), LedgerSide::Expense(), expense);
-        QVERIFY(start());
+        TEST_SETUP(start());
     }
 
     ReportListView *list(bool income) { return child<ReportListView>(income ? QStringLiteral("收入信息列表") : QStringLiteral("支出信息列表")); }
@@ -452,7 +453,7 @@ private Q_SLOTS:
     void eachRegisterKeepsItsLedgerAndTrueTotals()
     {
         Session s(1000, {{QStringLiteral("其他"), 5.0f, QString(), QString()}}, {{QStringLiteral("油费"), 7.0f, QString(), QString()}});
-        test::MakeRegister(s.run.filePath(QStringLiteral("b.mdb")), {traineeWithFees(QStringLiteral("1"), 500)});
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("b.mdb")), {traineeWithFees(QStringLiteral("1"), 500)}));
         writeEntries(entryFile(s.run, QStringLiteral("b.mdb"), true), LedgerSide::Income(), {{QStringLiteral("补考费"), 40.0f, QString(), QString()}});
         s.switchTo(QStringLiteral("b.mdb"));
         QVERIFY(s.script.shown().isEmpty()); // no question: nothing is lost by a switch
@@ -480,7 +481,7 @@ private Q_SLOTS:
         Dialogs::Script dialogs;
         dialogs.answerText(QStringLiteral("2025届"));
         s.script.answer(MessageBox::Answer::Yes);
-        s.trigger(QStringLiteral("&1.新建数据库"));
+        QVERIFY(s.trigger(QStringLiteral("&1.新建数据库")));
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,已经切换到新的数据库. "));
         QCOMPARE(s.totals(), (QStringList{"0元", "0元", "0元", "0元"}));
         QCOMPARE(s.column(true, 1), (QStringList{"0", "0"}));
@@ -498,7 +499,7 @@ private Q_SLOTS:
     void sharedEntryFilesGoToTheFirstRegisterOpened()
     {
         test::MainWindowSession s;
-        test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 100)});
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 100)}));
         const QString sharedIncome = s.run.filePath(QStringLiteral("财务收入.edb"));
         const QString sharedExpense = s.run.filePath(QStringLiteral("财务支出.edb"));
         writeEntries(sharedIncome, LedgerSide::Income(), {{QStringLiteral("其他"), 5.0f, QString(), QString()}});
@@ -516,7 +517,7 @@ private Q_SLOTS:
     void ownEntryFilesAreNeverReplacedBySharedOnes()
     {
         test::MainWindowSession s;
-        test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 100)});
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 100)}));
         writeEntries(entryFile(s.run, QStringLiteral("a.mdb"), true), LedgerSide::Income(), {{QStringLiteral("其他"), 3.0f, QString(), QString()}});
         const QString shared = s.run.filePath(QStringLiteral("财务收入.edb"));
         writeEntries(shared, LedgerSide::Income(), {{QStringLiteral("其他"), 5.0f, QString(), QString()}});
@@ -539,16 +540,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         test::MainWindowSession s;
-        test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 1000)});
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), {traineeWithFees(QStringLiteral("1"), 1000)}));
         writeTypes(s.run.filePath(QStringLiteral("收入类型.edb")), QStringLiteral("收入类型值"), {QStringLiteral("其他")});
         const QString path = entryFile(s.run, QStringLiteral("a.mdb"), true);
         const QVariantList ten{QStringLiteral("其他"), 10.0f, QStringLiteral("2024-01-01"), QStringLiteral("备注")};
         const auto update = [&](const QString &set) {
-            test::RunOutside(path, {QStringLiteral("pragma ignore_check_constraints = on"),
-                                    QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)});
+            QVERIFY(test::RunOutside(path, {QStringLiteral("pragma ignore_check_constraints = on"),
+                                            QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)}));
         };
         if (kind == u"noise") {
-            s.run.writeFile(QFileInfo(path).fileName(), QByteArray(3000, '\x42'));
+            QVERIFY(s.run.writeFile(QFileInfo(path).fileName(), QByteArray(3000, '\x42')));
         } else if (kind == u"amounts beyond one entry's limit") {
             const QVariantList huge{QStringLiteral("其他"), 3e38f, QString(), QString()};
             writeEntries(path, LedgerSide::Income(), {huge, huge});

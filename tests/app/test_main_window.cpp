@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         test::TestRunDirectory run;
         if (!ini.isEmpty())
-            run.writeFile(QStringLiteral("Dorvik.ini"), ini);
+            QVERIFY(run.writeFile(QStringLiteral("Dorvik.ini"), ini));
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         // The school, then the open register.
@@ -137,13 +137,13 @@ private Q_SLOTS:
     void listShowsEveryTraineeWithFeeSums()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("2019.mdb")),
-                           {feeRow(QStringLiteral("1"), QStringLiteral("1500.8"), QStringLiteral("200")),
-                            feeRow(QStringLiteral("2"), QStringLiteral("１５００"), QString()),
-                            feeRow(QStringLiteral("3"), QStringLiteral("1,500"), QStringLiteral("约1500")),
-                            feeRow(QStringLiteral("4"), QStringLiteral("约1500"), QStringLiteral(" -200")),
-                            feeRow(QStringLiteral("5"), QStringLiteral(" -200"), QStringLiteral("50")),
-                            feeRow(QStringLiteral("6"), QString(), QString())});
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("2019.mdb")),
+                                   {feeRow(QStringLiteral("1"), QStringLiteral("1500.8"), QStringLiteral("200")),
+                                    feeRow(QStringLiteral("2"), QStringLiteral("１５００"), QString()),
+                                    feeRow(QStringLiteral("3"), QStringLiteral("1,500"), QStringLiteral("约1500")),
+                                    feeRow(QStringLiteral("4"), QStringLiteral("约1500"), QStringLiteral(" -200")),
+                                    feeRow(QStringLiteral("5"), QStringLiteral(" -200"), QStringLiteral("50")),
+                                    feeRow(QStringLiteral("6"), QString(), QString())}));
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         QVERIFY(!QFile::exists(run.filePath(QStringLiteral("新数据库.mdb"))));
@@ -169,13 +169,13 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path, {feeRow(QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("500"))});
+        QVERIFY(test::MakeRegister(path, {feeRow(QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("500"))}));
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         QCOMPARE(part(window, 3), QStringLiteral("1"));
         QCOMPARE(part(window, 11), QStringLiteral("3500元")); // the income list load counts the fees in
 
-        test::AddTrainees(path, {feeRow(QStringLiteral("2"), QStringLiteral("8000"), QStringLiteral("500"))});
+        QVERIFY(test::AddTrainees(path, {feeRow(QStringLiteral("2"), QStringLiteral("8000"), QStringLiteral("500"))}));
         auto *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
         pages->setCurrentIndex(2);
         action(window, QStringLiteral("&X.刷新显示"))->trigger();
@@ -201,8 +201,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QList<int>, hidden);
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
-                           {feeRow(QStringLiteral("20190001"), QStringLiteral("1500"), QStringLiteral("一段很长很长很长很长的备注"))});
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
+                                   {feeRow(QStringLiteral("20190001"), QStringLiteral("1500"), QStringLiteral("一段很长很长很长很长的备注"))}));
         if (!stored.isEmpty())
             QVERIFY(SettingsFile().write(HiddenColumnsSection, HiddenColumnsKey, stored));
         MainWindow window;
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         window.show();
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(cover->isVisible());
 
         // The refresh button does nothing while the cover is up: the new row is not listed.
-        test::AddTrainees(path, {feeRow(QStringLiteral("1"), QStringLiteral("100"), QString())});
+        QVERIFY(test::AddTrainees(path, {feeRow(QStringLiteral("1"), QStringLiteral("100"), QString())}));
         window.findChild<QToolBar *>(QStringLiteral("工具条1"))->actions().at(10)->trigger();
         QCOMPARE(pages->currentIndex(), 2);
         QCOMPARE(part(window, 3), QStringLiteral("0"));
@@ -340,9 +340,9 @@ private Q_SLOTS:
         QFETCH(bool, valuesWhole);
         test::TestRunDirectory run;
         // Fees in the hundreds of millions make the longest values the bar shows.
-        test::MakeRegister(run.filePath(QStringLiteral("2026.mdb")),
-                           {feeRow(QStringLiteral("1"), QStringLiteral("683300500"), QStringLiteral("2500000")),
-                            feeRow(QStringLiteral("2"), QStringLiteral("683300500"), QStringLiteral("2500000"))});
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("2026.mdb")),
+                                   {feeRow(QStringLiteral("1"), QStringLiteral("683300500"), QStringLiteral("2500000")),
+                                    feeRow(QStringLiteral("2"), QStringLiteral("683300500"), QStringLiteral("2500000"))}));
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         window.show();

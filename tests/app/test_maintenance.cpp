@@ -11,6 +11,7 @@
 #include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 
@@ -42,14 +43,14 @@ struct Session : test::MainWindowSession
 {
     Session()
     {
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
-                           {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
-                            test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))});
-        QVERIFY(start());
-        QVERIFY(RecordFile::create(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb"))), LedgerSide::Income().entryFields));
+        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
+                                   {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                    test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
+        TEST_SETUP(start());
+        TEST_SETUP(RecordFile::create(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb"))), LedgerSide::Income().entryFields));
         RecordFile income;
-        QVERIFY(income.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))));
-        QVERIFY(income.appendRecord({QStringLiteral("其他"), 5.0f, QString(), QString()}));
+        TEST_SETUP(income.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))));
+        TEST_SETUP(income.appendRecord({QStringLiteral("其他"), 5.0f, QString(), QString()}));
     }
 
     Dialogs::Script dialogs;
@@ -135,19 +136,19 @@ private Q_SLOTS:
         Session s;
         const QStringList before = QDir(s.run.path()).entryList(QDir::Files);
         s.dialogs.answerText(QStringLiteral("A")); // "a.mdb" exists in another letter case
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("该文件名已经存在，请重新命名."));
         s.dialogs.answerText(QStringLiteral("../outside"));
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.script.shown().last().icon, MessageBox::Icon::Warning);
         s.dialogs.cancel();
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(QDir(s.run.path()).entryList(QDir::Files), before);
 
         // SQLite would play a journal left beside the name back into the new register.
-        s.run.writeFile(QStringLiteral("b.mdb-journal"), "left over");
+        QVERIFY(s.run.writeFile(QStringLiteral("b.mdb-journal"), "left over"));
         s.dialogs.answerText(QStringLiteral("b"));
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("该文件名已经存在，请重新命名."));
         QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("b.mdb"))));
         QCOMPARE(test::FileBytes(s.run.filePath(QStringLiteral("b.mdb-journal"))), QByteArray("left over"));
@@ -160,7 +161,7 @@ private Q_SLOTS:
         Session s;
         s.dialogs.answerText(QStringLiteral("2025届"));
         s.script.answer(Answer::No);
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,下次登录的时候选择新的数据库登录. "));
         QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2025届.mdb"))));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
@@ -173,7 +174,7 @@ private Q_SLOTS:
         Session s;
         s.dialogs.answerText(QStringLiteral("2025届"));
         s.script.answer(Answer::Yes);
-        s.trigger("&1.新建数据库");
+        QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,已经切换到新的数据库. "));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2025届.mdb")));
         QCOMPARE(s.window.appState().operatorName, QStringLiteral("admin"));
@@ -189,7 +190,7 @@ private Q_SLOTS:
         // The wait before reopening keeps the window working, with the busy picture up.
         bool busyShown = false;
         QTimer::singleShot(1000, [&] { busyShown = s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window); });
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QVERIFY(busyShown);
         QVERIFY(!s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window));
         QCOMPARE(s.listed(), 2);
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(s.part(15), QStringLiteral("5元")); // the entry written after start-up is read again
 
         s.answerSwitchWindow(QString());
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("没有选择切换数据库."));
         QCOMPARE(s.script.shown().last().title, QStringLiteral("请重新选择"));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
@@ -206,7 +207,7 @@ private Q_SLOTS:
     void captionAndSwitchWindowNameTheOpenRegister()
     {
         Session s;
-        test::MakeRegister(s.run.filePath(QStringLiteral("2027春季.mdb")));
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("2027春季.mdb"))));
         QVERIFY(s.window.windowTitle().endsWith(QStringLiteral(" - a")));
         s.answerSwitchWindow(QStringLiteral("2027春季.mdb"), [] {
             auto *window = QApplication::activeModalWidget();
@@ -214,7 +215,7 @@ private Q_SLOTS:
             auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
             QVERIFY(databases->itemData(databases->findText(QStringLiteral("a.mdb")), Qt::FontRole).value<QFont>().bold());
         });
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QVERIFY(s.window.windowTitle().endsWith(QStringLiteral(" - 2027春季")));
     }
 
@@ -225,7 +226,7 @@ private Q_SLOTS:
                             s.run.filePath(QStringLiteral("2019.mdb"))));
         s.script.answer(Answer::Yes); // convert the old register
         s.answerSwitchWindow(QStringLiteral("2019.mdb"));
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.script.shown().last().title, QStringLiteral("数据库格式转换"));
         QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2019.mdb.jet-backup"))));
         QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2019.mdb")));
@@ -236,11 +237,11 @@ private Q_SLOTS:
     {
         Session s;
         s.script.answer(Answer::No);
-        s.trigger("&4.初始化数据");
+        QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 2);
 
         s.script.answer(Answer::Yes);
-        s.trigger("&4.初始化数据");
+        QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
         QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 0);
         QCOMPARE(s.listed(), 0);
@@ -248,7 +249,7 @@ private Q_SLOTS:
 
         // With nothing listed it still succeeds and empties the ledger.
         s.script.answer(Answer::Yes);
-        s.trigger("&4.初始化数据");
+        QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
     }
 
@@ -256,9 +257,9 @@ private Q_SLOTS:
     {
         Session s;
         // A file of that name that the program did not make is left alone.
-        s.run.writeFile(QStringLiteral("备份1.mdb.partial"), "not ours");
+        QVERIFY(s.run.writeFile(QStringLiteral("备份1.mdb.partial"), "not ours"));
         s.dialogs.answerText(QStringLiteral("备份1"));
-        s.trigger("&2.备份数据库");
+        QVERIFY(s.trigger("&2.备份数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
         QVERIFY(s.dialogs.prompts().last().initial.endsWith(QStringLiteral("备份数据库")));
         const QString copy = s.run.filePath(QStringLiteral("备份1.mdb"));
@@ -270,9 +271,9 @@ private Q_SLOTS:
         QVERIFY(income.open(EntryFilePath(LedgerSide::Income(), copy)));
         QCOMPARE(income.recordCount(), 1);
 
-        s.run.writeFile(QStringLiteral("old.mdb"), "older backup");
+        QVERIFY(s.run.writeFile(QStringLiteral("old.mdb"), "older backup"));
         s.dialogs.answerText(QStringLiteral("OLD"));
-        s.trigger("&2.备份数据库");
+        QVERIFY(s.trigger("&2.备份数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("该文件名已经存在，请重新命名."));
         QFile old(s.run.filePath(QStringLiteral("old.mdb")));
         QVERIFY(old.open(QIODevice::ReadOnly));
@@ -284,9 +285,9 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString source = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(source, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
-                                    test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
-                                    test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+        QVERIFY(test::MakeRegister(source, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                            test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                                            test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))}));
         QVERIFY(BackUpDatabase(source, run.filePath(QStringLiteral("b.mdb"))));
         QCOMPARE(traineeCount(run.filePath(QStringLiteral("b.mdb"))), 3);
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(traineeCount(run.filePath(QStringLiteral("c.mdb"))), 3);
 
         // Nor is a copy placed where SQLite would take a leftover log for the copy's own.
-        run.writeFile(QStringLiteral("d.mdb-wal"), "left over");
+        QVERIFY(run.writeFile(QStringLiteral("d.mdb-wal"), "left over"));
         QVERIFY(!BackUpDatabase(source, run.filePath(QStringLiteral("d.mdb"))));
         QVERIFY(!QFile::exists(run.filePath(QStringLiteral("d.mdb"))));
         // Nothing but the copies is left behind.
@@ -312,18 +313,18 @@ private Q_SLOTS:
     {
         Session s;
         const QString b = s.run.filePath(QStringLiteral("b.mdb"));
-        test::MakeRegister(b, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
-                               test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
-                               test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+        QVERIFY(test::MakeRegister(b, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                       test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                                       test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))}));
         // The file is away at the moment of the switch (a stick pulled out, a share gone) and back later.
         const QString away = s.run.filePath(QStringLiteral("away"));
         s.answerSwitchWindow(QStringLiteral("b.mdb"), [&] { QVERIFY(QFile::rename(b, away)); });
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.window.appState().databasePath, b);
         QVERIFY(QFile::rename(away, b));
 
         s.dialogs.answerText(QStringLiteral("备份b"));
-        s.trigger("&2.备份数据库");
+        QVERIFY(s.trigger("&2.备份数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
         QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("备份b.mdb"))), 3);
     }
@@ -334,8 +335,8 @@ private Q_SLOTS:
         {
             test::TestRunDirectory run;
             const QString evil = run.filePath(QStringLiteral("copied.mdb"));
-            test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-            test::RunOutside(evil, trigger);
+            QVERIFY(test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+            QVERIFY(test::RunOutside(evil, trigger));
             const QByteArray before = test::FileBytes(evil);
             MessageBox::Script script;
             test::Login login;
@@ -348,16 +349,16 @@ private Q_SLOTS:
 
         Session s;
         const QString evil = s.run.filePath(QStringLiteral("copied.mdb"));
-        test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-        test::RunOutside(evil, trigger);
+        QVERIFY(test::MakeRegister(evil, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        QVERIFY(test::RunOutside(evil, trigger));
         const QByteArray before = test::FileBytes(evil);
         s.answerSwitchWindow(QStringLiteral("copied.mdb"));
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
         QCOMPARE(s.listed(), 0);
 
         s.dialogs.answerText(QStringLiteral("备份"));
-        s.trigger("&2.备份数据库");
+        QVERIFY(s.trigger("&2.备份数据库"));
         QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
         QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("备份.mdb"))));
         QCOMPARE(test::FileBytes(evil), before);

@@ -10,6 +10,7 @@
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 
@@ -38,8 +39,8 @@ struct Session : test::MainWindowSession
         QList<QStringList> trainees;
         for (const char *name : {"张三", "李四", "张五"})
             trainees.append(test::TraineeFields(QString::number(trainees.size() + 1), QString::fromUtf8(name)));
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
-        QVERIFY(start());
+        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees));
+        TEST_SETUP(start());
     }
     ~Session()
     {

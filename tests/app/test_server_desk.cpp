@@ -8,6 +8,7 @@
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestServer.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -23,12 +24,12 @@ struct Session : test::MainWindowSession
 {
     Session()
     {
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-        test::MakeRegister(intake, {test::TraineeFields(QStringLiteral("S1"), QStringLiteral("服")),
-                                    test::TraineeFields(QStringLiteral("S2"), QStringLiteral("务"))});
+        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        TEST_SETUP(test::MakeRegister(intake, {test::TraineeFields(QStringLiteral("S1"), QStringLiteral("服")),
+                                            test::TraineeFields(QStringLiteral("S2"), QStringLiteral("务"))}));
         SettingsFile settings(run.filePath(QStringLiteral("Dorvik.ini")));
-        QVERIFY(settings.write(u"服务器", u"地址1", test::TestServerAddress()));
-        QVERIFY(settings.write(u"服务器", u"地址2", QStringLiteral("postgresql:///school?host=/nonexistent-vanteo&port=1")));
+        TEST_SETUP(settings.write(u"服务器", u"地址1", test::TestServerAddress()));
+        TEST_SETUP(settings.write(u"服务器", u"地址2", QStringLiteral("postgresql:///school?host=/nonexistent-vanteo&port=1")));
     }
 
     const QString intake = test::NewIntakeAddress();
@@ -84,7 +85,7 @@ private Q_SLOTS:
             databases->setCurrentIndex(databases->findData(s.intake));
             window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
         });
-        s.trigger("&3.切换数据库");
+        QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.names(), (QStringList{"服", "务"}));
         QVERIFY(s.window.windowTitle().endsWith(RegisterAddress::parse(s.intake).displayName()));
         // The ledger keeps to register files: on an intake its pages rest, and clearing the data
@@ -93,7 +94,7 @@ private Q_SLOTS:
             QVERIFY(!page->isEnabled());
 
         s.dialogs.answerText(QStringLiteral("服务器备份"));
-        s.trigger("&2.备份数据库");
+        QVERIFY(s.trigger("&2.备份数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
         QCOMPARE(test::StoredColumn(s.run.filePath(QStringLiteral("服务器备份.mdb")), QStringLiteral("姓名")), (QStringList{"服", "务"}));
     }

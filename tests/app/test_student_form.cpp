@@ -10,6 +10,7 @@
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -42,8 +43,8 @@ struct Session : test::MainWindowSession
     const QString path;
     explicit Session(const QList<QStringList> &trainees) : path(scenarioRegister(QStringLiteral("a.mdb")))
     {
-        test::MakeRegister(path, trainees);
-        QVERIFY(start());
+        TEST_SETUP(test::MakeRegister(path, trainees));
+        TEST_SETUP(start());
     }
 
     StudentFormPage *form = window.formPage();
@@ -77,7 +78,7 @@ private Q_SLOTS:
     {
         Session s({trainee("1", "甲"), trainee("2", "乙"), trainee("3", "丙")});
         s.list->selectRow(2);
-        s.trigger(QStringLiteral("&C.查看信息"));
+        QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
         QCOMPARE(s.pages->currentIndex(), 1);
         QCOMPARE(s.form->mode(), StudentFormPage::Mode::View);
         QCOMPARE(s.form->text(1), QStringLiteral("丙"));
@@ -118,10 +119,10 @@ private Q_SLOTS:
     void viewWithoutSelectionSaysSo()
     {
         Session s({trainee("1", "甲")});
-        s.trigger(QStringLiteral("&C.查看信息"));
+        QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
         QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要查看信息的学员."));
         QCOMPARE(s.script.shown().last().title, QStringLiteral("信息："));
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要编辑信息的学员."));
         QVERIFY(!s.button(QStringLiteral("按钮第一条"))->isEnabled());
         QCOMPARE(s.pages->currentIndex(), 0);
@@ -131,10 +132,10 @@ private Q_SLOTS:
     {
         Session s({trainee("7", "先"), trainee("7", "后")});
         s.list->selectRow(1);
-        s.trigger(QStringLiteral("&C.查看信息"));
+        QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
         QCOMPARE(s.form->text(1), QStringLiteral("后"));
         s.list->selectRow(1);
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         QCOMPARE(s.form->text(1), QStringLiteral("后"));
         QCOMPARE(s.form->mode(), StudentFormPage::Mode::Edit);
         // Saving changes that record alone.
@@ -173,7 +174,7 @@ private Q_SLOTS:
     void datePickerWritesDateText()
     {
         Session s({});
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
         auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
         QVERIFY(!picker->isVisible());
@@ -190,7 +191,7 @@ private Q_SLOTS:
     void datePickerClosesWithoutWriting()
     {
         Session s({});
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         auto *enrolled = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框登记日期"));
         auto *name = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框姓名"));
         auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(!picker->isVisible());
 
         open();
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         QVERIFY(!picker->isVisible());
         QCOMPARE(enrolled->text(), QString());
         QVERIFY(s.form->text(14).isEmpty()); // 科目1预约时间
@@ -228,7 +229,7 @@ private Q_SLOTS:
     void rightClickOnADayPicksIt()
     {
         Session s({});
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
         auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
         QTest::mouseClick(field, Qt::LeftButton);
@@ -246,7 +247,7 @@ private Q_SLOTS:
         odd[2] = QStringLiteral("未知");
         Session s({odd});
         s.list->selectRow(0);
-        s.trigger(QStringLiteral("&C.查看信息"));
+        QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
         QCOMPARE(s.form->text(2), QStringLiteral("未知"));
     }
 
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(s.part(5), QStringLiteral("60000"));
         QCOMPARE(s.part(7), QStringLiteral("8000"));
 
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         s.form->setText(0, QString());
         s.press(QStringLiteral("按钮新增"));
         QCOMPARE(s.lastMessage(), QStringLiteral("编号不能为空!"));
@@ -302,7 +303,7 @@ private Q_SLOTS:
     void refusedAddChangesNothing()
     {
         Session s({trainee("1", "甲", "100")});
-        s.trigger(QStringLiteral("&Z.新增信息"));
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         s.form->setText(1, QString(51, QChar(u'长')));
         s.press(QStringLiteral("按钮新增"));
         QCOMPARE(s.lastMessage(), QStringLiteral("姓名最多50个字，现在是51个字，请改短后再保存."));
@@ -316,7 +317,7 @@ private Q_SLOTS:
     {
         Session s({trainee("1", "甲", "100", "10")});
         s.list->selectRow(0);
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         s.form->setText(10, QStringLiteral("900"));
         s.form->setText(28, QString(256, QChar(u'备')));
         s.press(QStringLiteral("按钮修改"));
@@ -336,7 +337,7 @@ private Q_SLOTS:
     {
         Session s({trainee("1", "乙"), trainee("2", "甲")});
         s.list->selectRow(0);
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         s.window.studentPage()->setSelectedHeaderColumn(0);
         s.window.studentPage()->sortBySelectedColumn(); // ascending
         s.window.studentPage()->setSelectedHeaderColumn(0);
@@ -362,7 +363,7 @@ private Q_SLOTS:
     {
         Session s({trainee("1", "甲", "1000"), trainee("2", "O'Neil", "1500", "100")});
         s.list->selectRow(1);
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         s.form->setText(10, QStringLiteral("1800"));
         s.press(QStringLiteral("按钮修改"));
         QCOMPARE(s.lastMessage(), QStringLiteral("恭喜您,数据修改成功！"));
@@ -391,14 +392,14 @@ private Q_SLOTS:
             QVERIFY(connection.open(s.path));
             QVERIFY(connection.execute(QStringLiteral("insert into 学员管理 (姓名, 交费金额) values ('无号', '70')")));
         }
-        s.trigger(QStringLiteral("&X.刷新显示"));
+        QVERIFY(s.trigger(QStringLiteral("&X.刷新显示")));
         s.list->selectRow(1);
-        s.trigger(QStringLiteral("&C.查看信息"));
+        QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
         QCOMPARE(s.form->text(1), QStringLiteral("无号"));
         QCOMPARE(s.form->text(10), QStringLiteral("70"));
 
         s.list->selectRow(1);
-        s.trigger(QStringLiteral("&F.修改信息"));
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
         QCOMPARE(s.form->text(1), QStringLiteral("无号"));
         s.form->setText(1, QStringLiteral("有名"));
         s.press(QStringLiteral("按钮修改"));
@@ -407,7 +408,7 @@ private Q_SLOTS:
 
         s.list->selectRow(1);
         s.script.answer(Answer::Ok);
-        s.trigger(QStringLiteral("&D.删除信息"));
+        QVERIFY(s.trigger(QStringLiteral("&D.删除信息")));
         QCOMPARE(s.stored(QStringLiteral("姓名")), QStringList{QStringLiteral("甲")});
     }
 
@@ -415,18 +416,18 @@ private Q_SLOTS:
     {
         Session s({trainee("5", "甲", "1500.5", "20"), trainee("5", "乙", "100"), trainee("6", "丙", "300")});
         QCOMPARE(s.part(5), QStringLiteral("1900"));
-        s.trigger(QStringLiteral("&D.删除信息"));
+        QVERIFY(s.trigger(QStringLiteral("&D.删除信息")));
         QCOMPARE(s.lastMessage(), QStringLiteral("请选中需要删除的学员."));
 
         s.list->selectRow(0);
         s.script.answer(Answer::Cancel);
-        s.trigger(QStringLiteral("&D.删除信息"));
+        QVERIFY(s.trigger(QStringLiteral("&D.删除信息")));
         QCOMPARE(s.list->model()->rowCount(), 3);
         QCOMPARE(s.stored(QStringLiteral("学员编号")).size(), 3);
 
         s.list->selectRow(0);
         s.script.answer(Answer::Ok);
-        s.trigger(QStringLiteral("&D.删除信息"));
+        QVERIFY(s.trigger(QStringLiteral("&D.删除信息")));
         QCOMPARE(s.lastMessage(), QStringLiteral("删除成功."));
         // Only the selected record goes, though another shares its number.
         QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("乙"), QStringLiteral("丙")}));

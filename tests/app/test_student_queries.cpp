@@ -10,6 +10,7 @@
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -42,8 +43,8 @@ struct Session : test::MainWindowSession
     const QString m_path;
     explicit Session(const QList<QStringList> &trainees) : m_path(scenarioRegister(QStringLiteral("a.mdb")))
     {
-        test::MakeRegister(m_path, trainees);
-        QVERIFY(start());
+        TEST_SETUP(test::MakeRegister(m_path, trainees));
+        TEST_SETUP(start());
     }
 
     ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
@@ -57,22 +58,26 @@ struct Session : test::MainWindowSession
             values.append(list->model()->index(row, c).data().toString());
         return values;
     }
-    void fuzzy(const QString &field, const QString &text)
+    [[nodiscard]] bool fuzzy(const QString &field, const QString &text)
     {
-        trigger("按条件模糊查询");
+        if (!trigger("按条件模糊查询"))
+            return false;
         auto *fields = child<QComboBox>("组合框1");
         fields->setCurrentIndex(fields->findText(field));
         child<QLineEdit>("编辑框1")->setText(text);
         child<QPushButton>("按钮1")->click();
+        return true;
     }
-    void dateRange(const QString &field, const QDate &from, const QDate &to)
+    [[nodiscard]] bool dateRange(const QString &field, const QDate &from, const QDate &to)
     {
-        trigger("按时间精确查询");
+        if (!trigger("按时间精确查询"))
+            return false;
         auto *fields = child<QComboBox>("组合框2");
         fields->setCurrentIndex(fields->findText(field));
         child<QDateEdit>("日期框1")->setDate(from);
         child<QDateEdit>("日期框2")->setDate(to);
         child<QPushButton>("按钮1")->click();
+        return true;
     }
     void clickHeader(int column)
     {
@@ -136,7 +141,7 @@ private Q_SLOTS:
                    trainee("7", "O'Neil")});
         s.part(11); // before the query
         const QString incomeBefore = s.part(11), balanceBefore = s.part(15);
-        s.fuzzy(field, text);
+        QVERIFY(s.fuzzy(field, text));
         QCOMPARE(s.column(0), numbers);
         QCOMPARE(s.part(3), QString::number(numbers.size()));
         QCOMPARE(s.part(11), incomeBefore);
@@ -161,7 +166,7 @@ private Q_SLOTS:
         Session s({trainee("1", "甲", {}, "2009-03-01", "10"), trainee("2", "乙", {}, "2009-03-15", "20"),
                    trainee("3", "丙", {}, "2009-03-31", "30"), trainee("4", "丁", {}, "2009-04-01", "40"),
                    trainee("5", "戊", {}, "2009-3-5", "50")});
-        s.dateRange(QStringLiteral("登记日期"), from, to);
+        QVERIFY(s.dateRange(QStringLiteral("登记日期"), from, to));
         QCOMPARE(s.column(0), numbers);
         QCOMPARE(s.part(3), QString::number(numbers.size()));
         int fees = 0;
@@ -188,18 +193,18 @@ private Q_SLOTS:
         s.list->selectRow(2); // "A"
         s.clickHeader(1);
         QCOMPARE(s.window.studentPage()->selectedHeaderColumn(), 1);
-        s.trigger("&P.按该列排序");
+        QVERIFY(s.trigger("&P.按该列排序"));
         // Ascending; "b" and "B" are equal keys, the underscore sorts after letters.
         QCOMPARE(s.column(1), (QStringList{"A", "b", "B", "_c"}));
         QCOMPARE(s.list->selectedRow(), 0);
-        s.trigger("&P.按该列排序");
+        QVERIFY(s.trigger("&P.按该列排序"));
         QCOMPARE(s.script.shown().last().text, QStringLiteral("请先点击选中需要操作的列的表头."));
         s.clickHeader(0);
-        s.trigger("&P.按该列排序");
+        QVERIFY(s.trigger("&P.按该列排序"));
         QCOMPARE(s.column(0), (QStringList{"4", "3", "2", "1"})); // descending, whatever the column
         QCOMPARE(s.list->model()->index(s.list->selectedRow(), 1).data().toString(), QStringLiteral("A"));
         s.clickHeader(0);
-        s.trigger("&P.按该列排序");
+        QVERIFY(s.trigger("&P.按该列排序"));
         QCOMPARE(s.column(0), (QStringList{"1", "2", "3", "4"}));
     }
 
@@ -208,15 +213,15 @@ private Q_SLOTS:
         Session s({trainee("1", "c"), trainee("2", "d"), trainee("3", "a"), trainee("4", "b")});
         s.list->selectRow(1); // "d"
         s.clickHeader(1);
-        s.trigger("&P.按该列排序"); // ascending
+        QVERIFY(s.trigger("&P.按该列排序")); // ascending
         s.list->selectRow(0); // "a"
         s.clickHeader(1);
-        s.trigger("&P.按该列排序"); // descending
+        QVERIFY(s.trigger("&P.按该列排序")); // descending
         QCOMPARE(s.column(1), (QStringList{"d", "c", "b", "a"}));
         QCOMPARE(s.selectedName(), QStringLiteral("a"));
 
         s.script.answer(Answer::Ok);
-        s.trigger("&D.删除信息");
+        QVERIFY(s.trigger("&D.删除信息"));
         QCOMPARE(s.script.shown()[s.script.shown().size() - 2].text, QStringLiteral("确认真的删除此条记录吗?\n学员编号：3  姓名：a"));
         QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), (QStringList{"c", "d", "b"}));
         QCOMPARE(s.column(1), (QStringList{"d", "c", "b"}));
@@ -225,10 +230,10 @@ private Q_SLOTS:
     void clearDeletesTheListedTraineesOnly()
     {
         Session s({trainee("1", "甲", "C1", {}, "100"), trainee("2", "乙", "C2", {}, "200"), trainee("3", "丙", "C1", {}, "300")});
-        s.fuzzy(QStringLiteral("车型"), QStringLiteral("C1"));
+        QVERIFY(s.fuzzy(QStringLiteral("车型"), QStringLiteral("C1")));
         QCOMPARE(s.column(1), (QStringList{"甲", "丙"}));
         s.script.answer(Answer::Yes);
-        s.trigger("&4.初始化数据");
+        QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(s.script.shown()[0].text, QStringLiteral("本操作将删除列表中的2名学员并清空收支记录，建议先备份数据库。是否继续本操作？"));
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
         QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), QStringList{"乙"});
@@ -249,7 +254,7 @@ private Q_SLOTS:
             QVERIFY(reader.execute(QStringLiteral("lock table 学员管理 in share mode")));
         QVERIFY(read.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
         s.script.answer(Answer::Yes);
-        s.trigger("&4.初始化数据");
+        QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化失败，没有删除任何学员."));
         reader.rollback();
         QCOMPARE(test::StoredColumn(s.path(), QStringLiteral("姓名")), (QStringList{"甲", "乙"}));
@@ -261,20 +266,20 @@ private Q_SLOTS:
     {
         Session s({trainee("1", "一个相当长的名字用来撑宽这一列")});
         QHeaderView *header = s.list->horizontalHeader();
-        s.trigger("&Y.隐藏该列");
+        QVERIFY(s.trigger("&Y.隐藏该列"));
         QCOMPARE(s.script.shown().last().text, QStringLiteral("请先点击选中需要操作的列的表头."));
         QVERIFY(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey).isEmpty());
 
         s.clickHeader(3);
-        s.trigger("&Y.隐藏该列");
+        QVERIFY(s.trigger("&Y.隐藏该列"));
         s.clickHeader(5);
-        s.trigger("&Y.隐藏该列");
+        QVERIFY(s.trigger("&Y.隐藏该列"));
         QCOMPARE(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey), QStringLiteral("3,5,"));
-        s.trigger("&X.刷新显示");
+        QVERIFY(s.trigger("&X.刷新显示"));
         QCOMPARE(header->sectionSize(3), 0);
         QCOMPARE(header->sectionSize(5), 0);
 
-        s.trigger("&Q.取消所有隐藏");
+        QVERIFY(s.trigger("&Q.取消所有隐藏"));
         QVERIFY(header->sectionSize(3) > 0);
         QVERIFY(header->sectionSize(1) > 150); // fitted to the long name, not its starting width
         QCOMPARE(SettingsFile().read(HiddenColumnsSection, HiddenColumnsKey), QString());

@@ -8,6 +8,7 @@
 #include "support/OutsideAccess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,9 +46,9 @@ const QString InsertTrainee = QStringLiteral(
 QByteArray hotJournalOfAnotherRegister(const test::TestRunDirectory &run)
 {
     const QString other = run.filePath(QStringLiteral("other.mdb"));
-    test::MakeRegister(other,
-                       {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
-                        test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))});
+    TEST_SETUP(test::MakeRegister(other,
+                               {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
+                                test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))}));
     QByteArray journal;
     const QString name = QStringLiteral("journal-maker");
     {
@@ -76,10 +77,10 @@ private Q_SLOTS:
     void listsOnlyFilesEndingInLowerCaseMdb()
     {
         test::TestRunDirectory run;
-        run.writeFile(QStringLiteral("a.mdb"), "x");
-        run.writeFile(QStringLiteral("b.MDB"), "x");
+        QVERIFY(run.writeFile(QStringLiteral("a.mdb"), "x"));
+        QVERIFY(run.writeFile(QStringLiteral("b.MDB"), "x"));
         QDir(run.path()).mkdir(QStringLiteral("c.mdb"));
-        run.writeFile(QStringLiteral("dmdb"), "x");
+        QVERIFY(run.writeFile(QStringLiteral("dmdb"), "x"));
         QStringList names = ListDatabaseFiles();
         names.sort();
         QCOMPARE(names, (QStringList{QStringLiteral("a.mdb"), QStringLiteral("dmdb")}));
@@ -141,7 +142,7 @@ private Q_SLOTS:
     void templateNeverReplacesAFile()
     {
         test::TestRunDirectory run;
-        run.writeFile(QStringLiteral("old.mdb"), "kept");
+        QVERIFY(run.writeFile(QStringLiteral("old.mdb"), "kept"));
         QVERIFY(!WriteDatabaseTemplate(run.filePath(QStringLiteral("old.mdb"))));
         QFile kept(run.filePath(QStringLiteral("old.mdb")));
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -264,7 +265,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         test::TestRunDirectory run;
-        run.writeFile(QStringLiteral("x.mdb"), bytes);
+        QVERIFY(run.writeFile(QStringLiteral("x.mdb"), bytes));
         DatabaseConnection connection;
         connection.open(run.filePath(QStringLiteral("x.mdb")));
         QVERIFY(connection.refusal().isEmpty()); // damaged, not refused for what it holds
@@ -302,8 +303,8 @@ private Q_SLOTS:
         QFETCH(QString, named);
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("copied.mdb"));
-        test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-        test::RunOutside(path, statements);
+        QVERIFY(test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        QVERIFY(test::RunOutside(path, statements));
         const QByteArray before = test::FileBytes(path);
 
         DatabaseConnection connection;
@@ -346,8 +347,8 @@ private Q_SLOTS:
         QFETCH(QStringList, statements);
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("r.mdb"));
-        test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-        test::RunOutside(path, statements);
+        QVERIFY(test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        QVERIFY(test::RunOutside(path, statements));
         DatabaseConnection connection;
         QVERIFY(connection.open(path));
         // Functions with side effects stay out of anything the file itself defines.
@@ -371,7 +372,7 @@ private Q_SLOTS:
         const QByteArray leftover = hotJournalOfAnotherRegister(run);
         QVERIFY(!leftover.isEmpty());
         const QString path = run.filePath(QStringLiteral("新.mdb"));
-        run.writeFile(QStringLiteral("新.mdb") + suffix, leftover);
+        QVERIFY(run.writeFile(QStringLiteral("新.mdb") + suffix, leftover));
 
         QVERIFY(!WriteDatabaseTemplate(path));
         QVERIFY(!QFile::exists(path));
@@ -381,7 +382,7 @@ private Q_SLOTS:
     void templateWritingLeavesOtherFilesAlone()
     {
         test::TestRunDirectory run;
-        run.writeFile(QStringLiteral("新.mdb.partial"), "not ours");
+        QVERIFY(run.writeFile(QStringLiteral("新.mdb.partial"), "not ours"));
         QVERIFY(WriteDatabaseTemplate(run.filePath(QStringLiteral("新.mdb"))));
         QCOMPARE(test::FileBytes(run.filePath(QStringLiteral("新.mdb"))), DatabaseTemplateBytes());
         QCOMPARE(test::FileBytes(run.filePath(QStringLiteral("新.mdb.partial"))), QByteArray("not ours"));

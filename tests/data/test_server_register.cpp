@@ -152,8 +152,8 @@ private slots:
             trainees.append(TraineeFields(QStringLiteral("1"), QString::fromUtf8(name)));
         const QString file = run.filePath(QStringLiteral("same.mdb"));
         const QString intake = NewIntakeAddress();
-        MakeRegister(file, trainees);
-        MakeRegister(intake, trainees);
+        QVERIFY(MakeRegister(file, trainees));
+        QVERIFY(MakeRegister(intake, trainees));
         const QList<qint64> onFile = MatchingIds(file, QStringLiteral("姓名"), pattern);
         QVERIFY(!onFile.isEmpty() && onFile.first() > 0);
         QCOMPARE(MatchingIds(intake, QStringLiteral("姓名"), pattern), onFile);
@@ -177,8 +177,8 @@ private slots:
         } else {
             QStringList odd = TraineeFields(QStringLiteral("A-2"), QStringLiteral("王😀 \"引号\" 'x'"));
             odd[28] = QString(255, u'备');
-            MakeRegister(original, {TraineeFields(QStringLiteral("A-1"), QStringLiteral("张三")), odd,
-                                    TraineeFields(QStringLiteral("A-3"), QStringLiteral("删"))});
+            QVERIFY(MakeRegister(original, {TraineeFields(QStringLiteral("A-1"), QStringLiteral("张三")), odd,
+                                            TraineeFields(QStringLiteral("A-3"), QStringLiteral("删"))}));
             DatabaseConnection connection;
             QVERIFY(connection.open(original));
             // A gap in the numbering, a NULL beside an empty text, and a last number given out
@@ -229,7 +229,7 @@ private slots:
     {
         TestRunDirectory run;
         const QString original = run.filePath(QStringLiteral("bad.mdb"));
-        MakeRegister(original);
+        QVERIFY(MakeRegister(original));
         DatabaseConnection connection;
         QVERIFY(connection.open(original));
         // A file accepts a text in the rights column; the server's integer column does not.

@@ -97,7 +97,7 @@ void TestSettingsFile::hideTwoColumnsThenShowAll()
 void TestSettingsFile::handEditedValueWithoutFinalComma()
 {
     TestRunDirectory dir;
-    dir.writeFile(FileName, GbkEncode(u"[隐藏列]\r\n列号=3\r\n"_s));
+    QVERIFY(dir.writeFile(FileName, GbkEncode(u"[隐藏列]\r\n列号=3\r\n"_s)));
     const SettingsFile settings;
     const QString old = settings.read(HiddenColumnsSection, HiddenColumnsKey);
     QVERIFY(settings.write(HiddenColumnsSection, HiddenColumnsKey, AppendHiddenColumn(old, 5)));
@@ -133,7 +133,7 @@ void TestSettingsFile::missingFileSectionOrKeyReadsEmpty()
     QCOMPARE(settings.read(SchoolSection, SchoolNameKey), QString());
     QVERIFY(!QFile::exists(settings.path())); // reading never creates the file
 
-    dir.writeFile(FileName, GbkEncode(u"[隐藏列]\r\n列号=1,\r\n"_s));
+    QVERIFY(dir.writeFile(FileName, GbkEncode(u"[隐藏列]\r\n列号=1,\r\n"_s)));
     QCOMPARE(settings.read(SchoolSection, SchoolNameKey), QString());
     QCOMPARE(settings.read(HiddenColumnsSection, u"其他"), QString());
 
@@ -172,7 +172,7 @@ void TestSettingsFile::read()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     TestRunDirectory dir;
-    dir.writeFile(FileName, handEditedFile());
+    QVERIFY(dir.writeFile(FileName, handEditedFile()));
     QCOMPARE(SettingsFile().read(section, key), expected);
 }
 
@@ -180,7 +180,7 @@ void TestSettingsFile::writeKeepsOtherLines()
 {
     TestRunDirectory dir;
     const QByteArray before = handEditedFile();
-    dir.writeFile(FileName, before);
+    QVERIFY(dir.writeFile(FileName, before));
     const SettingsFile settings;
 
     QVERIFY(settings.write(HiddenColumnsSection, HiddenColumnsKey, u"3,5,"_s));
@@ -194,7 +194,7 @@ void TestSettingsFile::writeKeepsOtherLines()
     QCOMPARE(readRaw(settings.path()), expected);
 
     // Only the first of two same-named keys is the key.
-    dir.writeFile(FileName, "[s]\r\nk=1\r\nk=2\r\n");
+    QVERIFY(dir.writeFile(FileName, "[s]\r\nk=1\r\nk=2\r\n"));
     QVERIFY(settings.write(u"s", u"k", u"9"_s));
     QCOMPARE(readRaw(settings.path()), QByteArray("[s]\r\nk=9\r\nk=2\r\n"));
 }
@@ -202,7 +202,7 @@ void TestSettingsFile::writeKeepsOtherLines()
 void TestSettingsFile::writeAddsKeyAtEndOfItsSection()
 {
     TestRunDirectory dir;
-    dir.writeFile(FileName, handEditedFile());
+    QVERIFY(dir.writeFile(FileName, handEditedFile()));
     const SettingsFile settings;
     QVERIFY(settings.write(HiddenColumnsSection, u"新键", u"v"_s));
     QByteArray expected = handEditedFile();
@@ -211,12 +211,12 @@ void TestSettingsFile::writeAddsKeyAtEndOfItsSection()
     QCOMPARE(readRaw(settings.path()), expected);
 
     // The last section, whose last line has no line ending.
-    dir.writeFile(FileName, "[a]\r\nx=1\r\n[b]\r\ny=2");
+    QVERIFY(dir.writeFile(FileName, "[a]\r\nx=1\r\n[b]\r\ny=2"));
     QVERIFY(settings.write(u"b", u"z", u"3"_s));
     QCOMPARE(readRaw(settings.path()), QByteArray("[a]\r\nx=1\r\n[b]\r\ny=2\r\nz=3\r\n"));
 
     // An empty section at the end of the file.
-    dir.writeFile(FileName, "[a]\n");
+    QVERIFY(dir.writeFile(FileName, "[a]\n"));
     QVERIFY(settings.write(u"A", u"x", u"1"_s));
     QCOMPARE(readRaw(settings.path()), QByteArray("[a]\nx=1\n"));
 }
@@ -224,7 +224,7 @@ void TestSettingsFile::writeAddsKeyAtEndOfItsSection()
 void TestSettingsFile::writeAddsSectionAtEnd()
 {
     TestRunDirectory dir;
-    dir.writeFile(FileName, handEditedFile());
+    QVERIFY(dir.writeFile(FileName, handEditedFile()));
     const SettingsFile settings;
     QVERIFY(settings.write(SchoolSection, u"Extra", u"1"_s)); // existing section, new key
     QVERIFY(settings.write(u"新节", u"k", u"v"_s));
@@ -262,7 +262,7 @@ void TestSettingsFile::valuesReadBackExactly()
 void TestSettingsFile::refusesWhatCannotBeWritten()
 {
     TestRunDirectory dir;
-    dir.writeFile(FileName, "[a]\r\nx=1\r\n");
+    QVERIFY(dir.writeFile(FileName, "[a]\r\nx=1\r\n"));
     const SettingsFile settings;
     QVERIFY(!settings.write(u"a", u"x", u"two\nlines"_s));
     QVERIFY(!settings.write(u"a", u"k=v", u"1"_s));
@@ -294,7 +294,7 @@ void TestSettingsFile::writesGbkBytes()
     QVERIFY(settings.write(SchoolSection, SchoolNameKey, u"张三"_s));
     QVERIFY(readRaw(settings.path()).contains("=\xD5\xC5\xC8\xFD\r\n"));
 
-    dir.writeFile(FileName, "[s]\r\nk=\xD5\xC5\xC8\xFD\r\n");
+    QVERIFY(dir.writeFile(FileName, "[s]\r\nk=\xD5\xC5\xC8\xFD\r\n"));
     QCOMPARE(settings.read(u"s", u"k"), u"张三"_s);
 }
 
@@ -302,7 +302,7 @@ void TestSettingsFile::readOnlyFileIsKept()
 {
     TestRunDirectory dir;
     const QByteArray before = "[a]\r\nx=1\r\n";
-    dir.writeFile(FileName, before);
+    QVERIFY(dir.writeFile(FileName, before));
     const SettingsFile settings;
     QVERIFY(QFile::setPermissions(settings.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(!settings.write(u"a", u"x", u"2"_s));
@@ -315,7 +315,7 @@ void TestSettingsFile::readOnlyDirectoryFails()
 {
     TestRunDirectory dir;
     const QByteArray before = "[a]\r\nx=1\r\n";
-    dir.writeFile(FileName, before);
+    QVERIFY(dir.writeFile(FileName, before));
     const SettingsFile settings;
     const auto dirPermissions = QFile::permissions(dir.path());
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -330,7 +330,7 @@ void TestSettingsFile::readOnlyDirectoryFails()
 void TestSettingsFile::unwritablePathFails()
 {
     TestRunDirectory dir;
-    dir.writeFile(u"plain"_s, "not a directory");
+    QVERIFY(dir.writeFile(u"plain"_s, "not a directory"));
     QVERIFY(!SettingsFile(dir.filePath(u"plain/"_s + FileName)).write(u"a", u"x", u"1"_s));
     QCOMPARE(readRaw(dir.filePath(u"plain"_s)), QByteArray("not a directory"));
 }

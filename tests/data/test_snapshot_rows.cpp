@@ -70,7 +70,7 @@ private slots:
         QList<QStringList> trainees;
         for (int i = 1; i <= 10; ++i)
             trainees << test::TraineeFields(QString::number(i), u"学员%1"_s.arg(i));
-        test::MakeRegister(path, trainees);
+        QVERIFY(test::MakeRegister(path, trainees));
         DatabaseConnection connection;
         QVERIFY(connection.open(path));
         RecordSet records(connection);

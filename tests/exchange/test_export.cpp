@@ -5,6 +5,7 @@
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
@@ -30,9 +31,9 @@ struct Session
         QStringList remark = test::TraineeFields(QStringLiteral("7"), QStringLiteral("O'Neil"));
         remark[FeeColumn] = QStringLiteral("1,500");
         remark[28] = QStringLiteral("他说\"好\", 'ok'");
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), remark});
+        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), remark}));
         test::ScheduleLogin();
-        QVERIFY(window.start());
+        TEST_SETUP(window.start());
     }
     test::TestRunDirectory run;
     MessageBox::Script messages;
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QList<QStringList> trainees;
         for (int i = 1; i <= Rows; ++i)
             trainees.append(test::TraineeFields(QString::number(i), QStringLiteral("学员%1").arg(i)));
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees);
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")), trainees));
         test::ScheduleLogin();
         MessageBox::Script messages;
         Dialogs::Script dialogs;

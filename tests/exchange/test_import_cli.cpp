@@ -51,8 +51,8 @@ void TestImportCli::importReports()
     QFETCH(QString, err);
     TestRunDirectory dir;
     const QString registerPath = dir.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-    dir.writeFile(QStringLiteral("list.csv"), ListWithOneRefusal);
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+    QVERIFY(dir.writeFile(QStringLiteral("list.csv"), ListWithOneRefusal));
     const QByteArray before = FileBytes(registerPath);
     const CliRun run = RunCli(QStringList{QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))} + options);
     QCOMPARE(run.exitCode, 1);
@@ -72,13 +72,13 @@ void TestImportCli::exportThenImportGivesTheSameRegister()
     const QString source = dir.filePath(QStringLiteral("a.mdb"));
     QStringList first = TraineeFields(QStringLiteral("7"), QStringLiteral("张三"));
     first[28] = QStringLiteral("备注,有\"引号\"\n和换行");
-    MakeRegister(source, {first, TraineeFields(QStringLiteral("8"), QStringLiteral("李四"))});
+    QVERIFY(MakeRegister(source, {first, TraineeFields(QStringLiteral("8"), QStringLiteral("李四"))}));
     for (const QString &suffix : {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}) {
         const QString file = dir.filePath(QStringLiteral("list.") + suffix);
         const CliRun exported = RunCli({QStringLiteral("export"), source, file});
         QCOMPARE(exported.exitCode, 0);
         const QString target = dir.filePath(QStringLiteral("b-%1.mdb").arg(suffix));
-        MakeRegister(target);
+        QVERIFY(MakeRegister(target));
         const CliRun imported = RunCli({QStringLiteral("import"), target, file});
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QStringLiteral("导入 2 行，拒绝 0 行\n"));
@@ -93,8 +93,8 @@ void TestImportCli::exportNeverOverwrites()
 {
     TestRunDirectory dir;
     const QString source = dir.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(source, {TraineeFields(QStringLiteral("7"), QStringLiteral("张三"))});
-    dir.writeFile(QStringLiteral("list.xlsx"), "mine");
+    QVERIFY(MakeRegister(source, {TraineeFields(QStringLiteral("7"), QStringLiteral("张三"))}));
+    QVERIFY(dir.writeFile(QStringLiteral("list.xlsx"), "mine"));
     const CliRun run = RunCli({QStringLiteral("export"), source, dir.filePath(QStringLiteral("list.xlsx"))});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count(u'\n'), 1);
@@ -105,9 +105,9 @@ void TestImportCli::unreadableFileFailsAndWritesNothing()
 {
     TestRunDirectory dir;
     const QString registerPath = dir.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath);
+    QVERIFY(MakeRegister(registerPath));
     const QByteArray before = FileBytes(registerPath);
-    dir.writeFile(QStringLiteral("list.csv"), QByteArray("\x00\x01\x02\x03", 4));
+    QVERIFY(dir.writeFile(QStringLiteral("list.csv"), QByteArray("\x00\x01\x02\x03", 4)));
     const CliRun run = RunCli({QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count(u'\n'), 1);

@@ -8,6 +8,7 @@
 #include "lists/ReportListView.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 #include "ui/StatusParts.h"
 
@@ -29,9 +30,9 @@ struct Session : MainWindowSession
 {
     Session()
     {
-        MakeRegister(registerPath(), {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-        run.writeFile(QStringLiteral("list.csv"), List);
-        QVERIFY(start());
+        TEST_SETUP(MakeRegister(registerPath(), {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        TEST_SETUP(run.writeFile(QStringLiteral("list.csv"), List));
+        TEST_SETUP(start());
     }
     QString registerPath() const { return run.filePath(QStringLiteral("a.mdb")); }
     ReportListView *list() { return child<ReportListView>(QStringLiteral("超级列表框1")); }
@@ -88,7 +89,7 @@ void TestImportWindow::importFromTheMenu()
                  QStringLiteral("学员编号已在登记册中"));
         in<QPushButton>(window, QStringLiteral("按钮开始导入"))->click();
     });
-    s.trigger(QStringLiteral("&I.导入Excel"));
+    QVERIFY(s.trigger(QStringLiteral("&I.导入Excel")));
     QCOMPARE(previewRows, 3);
     QCOMPARE(summary, QStringLiteral("将导入 2 名学员，拒绝 1 行。\n不导入的栏目：交费金额"));
     QCOMPARE(s.lastMessage(), QStringLiteral("恭喜你,导入成功：加入了 2 名学员."));
@@ -105,8 +106,8 @@ void TestImportWindow::refusalsCanBeSaved()
     TestRunDirectory run;
     MessageBox::Script messages;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
-    run.writeFile(QStringLiteral("list.csv"), List + "1,又重名,,\n");
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+    QVERIFY(run.writeFile(QStringLiteral("list.csv"), List + "1,又重名,,\n"));
     TraineeImport import;
     QString error;
     QVERIFY(import.read(run.filePath(QStringLiteral("list.csv")), &error));
@@ -134,13 +135,13 @@ void TestImportWindow::refusalsCanBeSaved()
 void TestImportWindow::badFileIsToldAndNothingOpens()
 {
     Session s;
-    s.run.writeFile(QStringLiteral("empty.csv"), QByteArray());
+    QVERIFY(s.run.writeFile(QStringLiteral("empty.csv"), QByteArray()));
     const QByteArray before = FileBytes(s.registerPath());
     Dialogs::Script dialogs;
     dialogs.answerOpenFileName(s.run.filePath(QStringLiteral("empty.csv")));
     bool windowOpened = false;
     QTimer::singleShot(0, [&] { windowOpened = openImportWindow() != nullptr; });
-    s.trigger(QStringLiteral("&I.导入Excel"));
+    QVERIFY(s.trigger(QStringLiteral("&I.导入Excel")));
     QVERIFY(s.lastMessage().contains(QStringLiteral("空的")));
     QCOMPARE(s.script.shown().last().title, QStringLiteral("导入失败"));
     QCoreApplication::processEvents();

@@ -26,10 +26,10 @@ private slots:
 void TestInsightCli::checkWritesCsv()
 {
     TestRunDirectory run;
-    MakeRegister(run.filePath("a.mdb"),
-                 {Trainee("A1", "张三", Values("身份证号=110105199003070018;性别=女;登记日期=2024-1-10;科目1预约时间=2024-1-9")),
-                  Trainee("A2", "李,四", Values("身份证号=11010519900307001x;桩考合格时间=2024-1-2;出证日期=2024-2-31")),
-                  Trainee("A1", "王五", Values("身份证号=11010519900307001X"))});
+    QVERIFY(MakeRegister(run.filePath("a.mdb"),
+                         {Trainee("A1", "张三", Values("身份证号=110105199003070018;性别=女;登记日期=2024-1-10;科目1预约时间=2024-1-9")),
+                          Trainee("A2", "李,四", Values("身份证号=11010519900307001x;桩考合格时间=2024-1-2;出证日期=2024-2-31")),
+                          Trainee("A1", "王五", Values("身份证号=11010519900307001X"))}));
     const CliRun result = RunCli({"check", "a.mdb", "--format", "csv"}, run.path());
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, QString());
@@ -54,7 +54,7 @@ void TestInsightCli::checkWritesCsv()
 void TestInsightCli::checkCleanRegister()
 {
     TestRunDirectory run;
-    MakeRegister(run.filePath("clean.mdb"), {Trainee("A1", "张三", Values("身份证号=110105199003070017;性别=男"))});
+    QVERIFY(MakeRegister(run.filePath("clean.mdb"), {Trainee("A1", "张三", Values("身份证号=110105199003070017;性别=男"))}));
     const CliRun result = RunCli({"check", "--format=csv", "clean.mdb"}, run.path());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QStringLiteral("编号,学员编号,姓名,栏目,问题,说明\n"));
@@ -63,9 +63,9 @@ void TestInsightCli::checkCleanRegister()
 void TestInsightCli::statsOfSeveralRegisters()
 {
     TestRunDirectory run;
-    MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("车型=C1;交费金额=100;科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;登记日期=2024-1-1"))});
-    MakeRegister(run.filePath("b.mdb"), {Trainee("B1", "乙", Values("车型=C1;交费金额=50;科目1预约时间=2024-1-1;教练员=𠀀")),
-                                          Trainee("B2", "丙", Values("车型=C2;科目1预约时间=2024-1-1;登记日期=2024-2-1"))});
+    QVERIFY(MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("车型=C1;交费金额=100;科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;登记日期=2024-1-1"))}));
+    QVERIFY(MakeRegister(run.filePath("b.mdb"), {Trainee("B1", "乙", Values("车型=C1;交费金额=50;科目1预约时间=2024-1-1;教练员=𠀀")),
+                                                  Trainee("B2", "丙", Values("车型=C2;科目1预约时间=2024-1-1;登记日期=2024-2-1"))}));
     const CliRun result = RunCli({"stats", "a.mdb", "b.mdb", "--format", "csv"}, run.path());
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = result.out.split(u'\n');
@@ -95,7 +95,7 @@ void TestInsightCli::statsOfSeveralRegisters()
 void TestInsightCli::statsAsJson()
 {
     TestRunDirectory run;
-    MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;交费金额=3200"))});
+    QVERIFY(MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲", Values("科目1预约时间=2024-1-1;科目1合格时间=2024-1-1;交费金额=3200"))}));
     const CliRun result = RunCli({"stats", "--format", "json", "a.mdb"}, run.path());
     QCOMPARE(result.exitCode, 0);
     QJsonParseError error;
@@ -132,8 +132,8 @@ void TestInsightCli::refusesBadArguments()
 {
     QFETCH(QStringList, arguments);
     TestRunDirectory run;
-    MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲")});
-    run.writeFile("notes.mdb", "not a register at all");
+    QVERIFY(MakeRegister(run.filePath("a.mdb"), {Trainee("A1", "甲")}));
+    QVERIFY(run.writeFile("notes.mdb", "not a register at all"));
     const CliRun result = RunCli(arguments, run.path());
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());

@@ -10,6 +10,7 @@
 #include "lists/ReportListView.h"
 #include "register/StudentFormPage.h"
 #include "support/MainWindowSession.h"
+#include "support/TestStep.h"
 #include "ui/Dialogs.h"
 
 #include <QListWidget>
@@ -32,17 +33,17 @@ struct Session : MainWindowSession
 {
     explicit Session(const QList<QStringList> &trainees, const QList<QStringList> &secondRegister = {})
     {
-        MakeRegister(run.filePath("a.mdb"), trainees);
+        TEST_SETUP(MakeRegister(run.filePath("a.mdb"), trainees));
         if (!secondRegister.isEmpty())
-            MakeRegister(run.filePath("b.mdb"), secondRegister);
-        QVERIFY(start());
+            TEST_SETUP(MakeRegister(run.filePath("b.mdb"), secondRegister));
+        TEST_SETUP(start());
     }
 
     template <typename W>
     W *open(const QString &action, const QString &name)
     {
-        trigger(action);
-        return window.findChild<W *>(name);
+        // No window when there is no such action (the failure is recorded).
+        return trigger(action) ? window.findChild<W *>(name) : nullptr;
     }
     static QStringList rows(ReportListView *list)
     {
@@ -105,7 +106,7 @@ void TestInsightWindows::checkWindowListsAndOpensTrainee()
 void TestInsightWindows::formWarnsButSaves()
 {
     Session s({Trainee("A1", "甲", Values("身份证号=11010519491231002X"))});
-    s.trigger("&Z.新增信息");
+    QVERIFY(s.trigger("&Z.新增信息"));
     StudentFormPage *form = s.window.formPage();
     form->setText(0, "A2");
     form->setText(1, "乙");

@@ -85,7 +85,7 @@ void TestStatistics::talliesSmallRegister()
 {
     TestRunDirectory run;
     const QString path = run.filePath("small.mdb");
-    MakeRegister(path, smallRegister());
+    QVERIFY(MakeRegister(path, smallRegister()));
     DatabaseConnection connection;
     QVERIFY(connection.open(path));
     StatisticsTally tally;
@@ -156,14 +156,14 @@ void TestStatistics::findsUpcomingExams()
 {
     TestRunDirectory run;
     const QString path = run.filePath("exams.mdb");
-    MakeRegister(path, {
-        Trainee("A1", "甲", Values("科目1预约时间=2026-12-20;桩考预约时间=2026-12-14 14:00")),
-        Trainee("A2", "乙", Values("科目1预约时间=2026-12-14;路考预约时间=2026-12-14 8:30;联系电话=139;车型=C1;教练员=王")),
-        // Passed, past, too late, or no date at all: none of these.
-        Trainee("A3", "丙", Values("场地预约时间=2026-12-15;场地合格时间=2026-12-15;桩考预约时间=2026-12-13;"
-                                  "路考预约时间=2026-12-21;科目1预约时间=2026-12-16 25:00")),
-        Trainee("A4", "丁", Values("场地预约时间=2026/12/15 9:00:00")),
-    });
+    QVERIFY(MakeRegister(path, {
+                Trainee("A1", "甲", Values("科目1预约时间=2026-12-20;桩考预约时间=2026-12-14 14:00")),
+                Trainee("A2", "乙", Values("科目1预约时间=2026-12-14;路考预约时间=2026-12-14 8:30;联系电话=139;车型=C1;教练员=王")),
+                // Passed, past, too late, or no date at all: none of these.
+                Trainee("A3", "丙", Values("场地预约时间=2026-12-15;场地合格时间=2026-12-15;桩考预约时间=2026-12-13;"
+                                          "路考预约时间=2026-12-21;科目1预约时间=2026-12-16 25:00")),
+                Trainee("A4", "丁", Values("场地预约时间=2026/12/15 9:00:00")),
+            }));
     DatabaseConnection connection;
     QVERIFY(connection.open(path));
     bool ok = false;

@@ -176,12 +176,12 @@ void TestTraineeChecks::checksRegisterWithDuplicates()
 {
     TestRunDirectory run;
     const QString path = run.filePath("check.mdb");
-    MakeRegister(path, {Trainee("A1", "甲", Values("身份证号=11010519491231002X;登记日期=2024-13-1")),
-                        Trainee("A2", "乙", Values("身份证号=11010519491231002x")),
-                        Trainee("A1", "丙"),
-                        Trainee("", "丁"),
-                        Trainee("", "戊", Values("身份证号=110105199003070017")),
-                        Trainee("A3", "己", Values("身份证号=11010519491231002X"))});
+    QVERIFY(MakeRegister(path, {Trainee("A1", "甲", Values("身份证号=11010519491231002X;登记日期=2024-13-1")),
+                                Trainee("A2", "乙", Values("身份证号=11010519491231002x")),
+                                Trainee("A1", "丙"),
+                                Trainee("", "丁"),
+                                Trainee("", "戊", Values("身份证号=110105199003070017")),
+                                Trainee("A3", "己", Values("身份证号=11010519491231002X"))}));
     DatabaseConnection connection;
     QVERIFY(connection.open(path));
     bool ok = false;
@@ -206,7 +206,7 @@ void TestTraineeChecks::warnsBeforeSaving()
 {
     TestRunDirectory run;
     const QString path = run.filePath("warn.mdb");
-    MakeRegister(path, {Trainee("A1", "甲", Values("身份证号=11010519491231002x")), Trainee("A2", "乙")});
+    QVERIFY(MakeRegister(path, {Trainee("A1", "甲", Values("身份证号=11010519491231002x")), Trainee("A2", "乙")}));
     DatabaseConnection connection;
     QVERIFY(connection.open(path));
 

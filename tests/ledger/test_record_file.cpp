@@ -463,7 +463,7 @@ private Q_SLOTS:
         file.close();
 
         // Whatever was there before, even bytes that are no database, gives way.
-        run.writeFile(QStringLiteral("收入类型.edb"), QByteArray(5000, '\x5a'));
+        QVERIFY(run.writeFile(QStringLiteral("收入类型.edb"), QByteArray(5000, '\x5a')));
         QVERIFY(RecordFile::create(path, typeFields()));
         QVERIFY(file.open(path));
     }
@@ -535,9 +535,9 @@ private Q_SLOTS:
             QByteArray bytes(8192, '\0');
             QRandomGenerator rng(5);
             rng.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-            run.writeFile(QStringLiteral("x.edb"), bytes);
+            QVERIFY(run.writeFile(QStringLiteral("x.edb"), bytes));
         } else if (kind == QLatin1String("empty file")) {
-            run.writeFile(QStringLiteral("x.edb"), QByteArray());
+            QVERIFY(run.writeFile(QStringLiteral("x.edb"), QByteArray()));
         } else if (kind == QLatin1String("other database")) {
             QVERIFY(runSql(path, {QStringLiteral("create table 学员管理 (学员编号 text, 姓名 text)"),
                                   QStringLiteral("insert into 学员管理 values ('1', '王')")}));

@@ -424,7 +424,7 @@ private Q_SLOTS:
     void loginNoWritesNothing()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         writeFile(run.filePath(QStringLiteral("old.mdb")), fixture("intake-2019.mdb"));
         const auto before = snapshot(run.path());
         MessageBox::Script script;

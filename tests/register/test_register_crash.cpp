@@ -21,7 +21,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator rng(seed);
         qInfo("seed %u", seed);

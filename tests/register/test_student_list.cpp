@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         test::TestRunDirectory run;
-        run.writeFile(QStringLiteral("x.mdb"), bytes);
+        QVERIFY(run.writeFile(QStringLiteral("x.mdb"), bytes));
         DatabaseConnection connection;
         RecordSet records(connection);
         connection.open(run.filePath(QStringLiteral("x.mdb")));
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void emptyRegisterListsNothing()
     {
         test::TestRunDirectory run;
-        test::MakeRegister(run.filePath(QStringLiteral("a.mdb")));
+        QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         DatabaseConnection connection;
         RecordSet records(connection);
         connection.open(run.filePath(QStringLiteral("a.mdb")));
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const int total = StudentListPage::FirstScreenRows + StudentListPage::RowsPerStep + 500;
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         DatabaseConnection connection;
         QVERIFY(connection.open(path));
         QVERIFY(connection.execute(QStringLiteral(
@@ -109,7 +109,7 @@ private Q_SLOTS:
         const int total = StudentListPage::FirstScreenRows + 10;
         test::TestRunDirectory run;
         const QString path = run.filePath(QStringLiteral("a.mdb"));
-        test::MakeRegister(path);
+        QVERIFY(test::MakeRegister(path));
         DatabaseConnection connection;
         QVERIFY(connection.open(path));
         QVERIFY(connection.execute(QStringLiteral(

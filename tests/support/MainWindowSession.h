@@ -7,6 +7,7 @@
 #include "support/LoginDriver.h"
 #include "support/TestRunDirectory.h"
 #include "support/TestServer.h"
+#include "support/TestStep.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -46,16 +47,14 @@ struct MainWindowSession
 
     template <typename T>
     T *child(const QString &name) { return window.findChild<T *>(name); }
-    // Fails the test with the action's name when the window has none of that name (a misspelled
-    // caption), instead of crashing it.
-    void trigger(const QString &action)
+    // Triggers the window's action of that caption. False, with the failure naming the action,
+    // when the window has none of that name (a misspelled caption): call it in QVERIFY.
+    [[nodiscard]] bool trigger(const QString &action)
     {
         QAction *found = child<QAction>(action);
-        if (!found) {
-            QTest::qFail(qPrintable(QStringLiteral("the window has no action named \"%1\"").arg(action)), __FILE__, __LINE__);
-            return;
-        }
+        TEST_REQUIRE(found, qPrintable(QStringLiteral("the window has no action named \"%1\"").arg(action)));
         found->trigger();
+        return true;
     }
     QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QString lastMessage() const { return script.shown().isEmpty() ? QString() : script.shown().last().text; }

@@ -6,6 +6,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestStep.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,19 +16,23 @@
 
 namespace vanteo::test {
 
-// Runs each statement on the file; fails the test when one fails.
-inline void RunOutside(const QString &path, const QStringList &statements)
+// Runs each statement on the file; false, with the failure recorded, when one fails (call it in
+// QVERIFY).
+[[nodiscard]] inline bool RunOutside(const QString &path, const QStringList &statements)
 {
     const QString name = QStringLiteral("outside-run");
-    {
+    const auto run = [&] {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        QVERIFY(db.open());
+        TEST_REQUIRE(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery query(db);
         for (const QString &statement : statements)
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-    }
+            TEST_REQUIRE(query.exec(statement), qPrintable(query.lastError().text()));
+        return true;
+    };
+    const bool ran = run();
     QSqlDatabase::removeDatabase(name);
+    return ran;
 }
 
 // The number of rows of a table, or -1 when it cannot be read.

@@ -5,6 +5,7 @@
 #include "data/RecordSet.h"
 #include "data/RegisterAddress.h"
 #include "data/ServerRegisters.h"
+#include "support/TestStep.h"
 
 #include <QTest>
 
@@ -18,24 +19,24 @@ QStringList TraineeFields(const QString &number, const QString &name)
     return fields;
 }
 
-void MakeRegister(const QString &path, const QList<QStringList> &trainees)
+bool MakeRegister(const QString &path, const QList<QStringList> &trainees)
 {
     if (RegisterAddress::looksLikeServer(path)) {
         const RegisterAddress address = RegisterAddress::parse(path);
         DatabaseConnection server;
         QString error;
-        QVERIFY2(server.open(RegisterAddress::parse(address.server())), qPrintable(server.errorText()));
-        QVERIFY2(CreateIntake(server, address.intake(), true, &error), qPrintable(error));
+        TEST_REQUIRE(server.open(RegisterAddress::parse(address.server())), qPrintable(server.errorText()));
+        TEST_REQUIRE(CreateIntake(server, address.intake(), true, &error), qPrintable(error));
     } else {
-        QVERIFY2(WriteDatabaseTemplate(path), qPrintable(path));
+        TEST_REQUIRE(WriteDatabaseTemplate(path), qPrintable(path));
     }
-    AddTrainees(path, trainees);
+    return AddTrainees(path, trainees);
 }
 
-void AddTrainees(const QString &path, const QList<QStringList> &trainees)
+bool AddTrainees(const QString &path, const QList<QStringList> &trainees)
 {
     DatabaseConnection connection;
-    QVERIFY(connection.open(path));
+    TEST_REQUIRE(connection.open(path), qPrintable(connection.errorText()));
     QString placeholders = QStringLiteral("?");
     for (int i = 1; i < 29; ++i)
         placeholders += QStringLiteral(", ?");
@@ -44,14 +45,15 @@ void AddTrainees(const QString &path, const QList<QStringList> &trainees)
         "交费金额, 住址, 暂住证办理, 暂住证编号, 科目1预约时间, 科目1合格时间, 出证日期, 桩考预约时间, 桩考合格时间, 教练员, "
         "场地预约时间, 场地合格时间, 招生员, 路考预约时间, 路考合格时间, 学杂费, 教练车牌, 准考证编号, 备注) values (%1)")
                                .arg(placeholders);
-    QVERIFY(connection.beginTransaction());
+    TEST_REQUIRE(connection.beginTransaction(), qPrintable(connection.errorText()));
     for (const QStringList &fields : trainees) {
         QVariantList values;
         for (const QString &field : fields)
             values.append(field);
-        QVERIFY2(connection.execute(insert, values), qPrintable(fields.value(0)));
+        TEST_REQUIRE(connection.execute(insert, values), qPrintable(fields.value(0)));
     }
-    QVERIFY(connection.commit());
+    TEST_REQUIRE(connection.commit(), qPrintable(connection.errorText()));
+    return true;
 }
 
 QStringList StoredColumn(const QString &path, const QString &column)

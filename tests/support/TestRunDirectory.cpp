@@ -1,5 +1,7 @@
 #include "support/TestRunDirectory.h"
 
+#include "support/TestStep.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -30,10 +32,11 @@ QString TestRunDirectory::filePath(const QString &name) const
     return m_dir.filePath(name);
 }
 
-void TestRunDirectory::writeFile(const QString &name, const QByteArray &bytes) const
+bool TestRunDirectory::writeFile(const QString &name, const QByteArray &bytes) const
 {
     QFile file(filePath(name));
-    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(name));
+    TEST_REQUIRE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(name));
+    return true;
 }
 
 QByteArray FileBytes(const QString &path)

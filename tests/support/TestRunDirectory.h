@@ -17,8 +17,9 @@ public:
 
     QString path() const;
     QString filePath(const QString &name) const;
-    // Writes bytes to a file of the run directory; fails the test when the write fails.
-    void writeFile(const QString &name, const QByteArray &bytes) const;
+    // Writes bytes to a file of the run directory; false, with the failure recorded, when the
+    // write fails (call it in QVERIFY).
+    [[nodiscard]] bool writeFile(const QString &name, const QByteArray &bytes) const;
 
 private:
     QTemporaryDir m_dir;
