@@ -3,9 +3,50 @@
 #include "data/Conversions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace vanteo {
+
+namespace {
+
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
+// A page of text for the snapshot. Past its first page a snapshot is a large one, and on Linux
+// its pages are then asked for as huge pages: the kernel maps 2 MB at one fault instead of 512,
+// and faults were a tenth of reading a large register. A small select keeps touching only what
+// it fills.
+char16_t *newTextPage(std::size_t units, bool large)
+{
+#ifdef Q_OS_LINUX
+    const std::size_t bytes = (units * sizeof(char16_t) + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void *page = std::aligned_alloc(HugePageBytes, bytes);
+    if (!page)
+        throw std::bad_alloc();
+    if (large)
+        madvise(page, bytes, MADV_HUGEPAGE);
+    return static_cast<char16_t *>(page);
+#else
+    Q_UNUSED(large);
+    return new char16_t[units];
+#endif
+}
+
+} // namespace
+
+void SnapshotRows::PageRelease::operator()(char16_t *page) const
+{
+#ifdef Q_OS_LINUX
+    std::free(page);
+#else
+    delete[] page;
+#endif
+}
 
 SnapshotRows::SnapshotRows(QStringList fieldNames)
     : m_fieldNames(std::move(fieldNames)),
@@ -31,7 +72,7 @@ char16_t *SnapshotRows::beginRow(qsizetype room)
     // a page of its own size. Pages are never grown, so nothing read so far moves.
     if (m_pages.empty() || m_pageUsed + room > m_pageSize) {
         m_pageSize = std::max(TextPageSize, room);
-        m_pages.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(m_pageSize)));
+        m_pages.emplace_back(newTextPage(std::size_t(m_pageSize), !m_pages.empty()));
         m_pageUsed = 0;
     }
     m_rowStarts.push_back({quint32(m_pages.size() - 1), quint32(m_pageUsed)});

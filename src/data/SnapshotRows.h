@@ -78,7 +78,11 @@ private:
 
     QStringList m_fieldNames;
     int m_rowCount = 0;
-    std::vector<std::unique_ptr<char16_t[]>> m_pages;
+    struct PageRelease
+    {
+        void operator()(char16_t *page) const;
+    };
+    std::vector<std::unique_ptr<char16_t[], PageRelease>> m_pages;
     qsizetype m_pageSize = 0;
     qsizetype m_pageUsed = 0;
     char16_t *m_rowText = nullptr;
