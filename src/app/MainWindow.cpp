@@ -27,6 +27,7 @@
 #include "lists/ReportListModel.h"
 #include "lists/ReportListView.h"
 #include "maintenance/DatabaseFiles.h"
+#include "maintenance/NewIntake.h"
 #include "maintenance/SwitchDatabaseWindow.h"
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
@@ -181,7 +182,9 @@ void MainWindow::connectCommands()
     connect(m_formPage, &StudentFormPage::feeTotalsChanged, this, &MainWindow::refreshIncomeTotals);
     for (LedgerPage *page : {m_incomePage, m_expensePage}) {
         connect(page, &LedgerPage::manageTypesRequested, this, [this, page] {
-            TypeWindow window(page->side(), this);
+            if (!page->store())
+                return;
+            TypeWindow window(page->side(), *page->store(), this);
             window.exec();
             // However the window was closed, the selector shows what the file now holds.
             page->loadTypes();
@@ -362,14 +365,28 @@ void MainWindow::newDatabase()
     if (!administratorOnly())
         return;
     showMainPage();
-    const std::optional<QString> path =
-        askDatabaseName(QStringLiteral("新建数据库命名"), QStringLiteral("请给新建数据库命名."), QStringLiteral("新建数据库"));
-    if (!path)
-        return;
     const QString notice = QStringLiteral("操作提示!");
-    if (!WriteDatabaseTemplate(*path)) {
-        MessageBox::show(this, QStringLiteral("新建数据库失败. "), notice, MessageBox::Icon::Information);
-        return;
+    std::optional<QString> path;
+    if (RegisterAddress::looksLikeServer(m_state.databasePath)) {
+        // A desk on a server makes the new intake on that server.
+        const std::optional<QString> name =
+            Dialogs::getText(this, QStringLiteral("新建数据库命名"), QStringLiteral("请给服务器上新建的年级命名."), QStringLiteral("新建年级"));
+        if (!name)
+            return;
+        QString message;
+        path = MakeIntakeBeside(m_state.databasePath, *name, &message);
+        if (!path) {
+            MessageBox::show(this, message, notice, MessageBox::Icon::Warning);
+            return;
+        }
+    } else {
+        path = askDatabaseName(QStringLiteral("新建数据库命名"), QStringLiteral("请给新建数据库命名."), QStringLiteral("新建数据库"));
+        if (!path)
+            return;
+        if (!WriteDatabaseTemplate(*path)) {
+            MessageBox::show(this, QStringLiteral("新建数据库失败. "), notice, MessageBox::Icon::Information);
+            return;
+        }
     }
     if (MessageBox::show(this, QStringLiteral("新建数据库成功,需要切换到新建是数据库吗?"), QStringLiteral("操作提示"),
                          MessageBox::Icon::Information, MessageBox::Buttons::YesNo)
@@ -392,7 +409,7 @@ void MainWindow::backupDatabase()
         return;
     QString refusal;
     // The ledger entries belong to the register, so they go into the backup too.
-    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal) && BackUpEntryFiles(m_state.databasePath, *path);
+    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal) && BackUpLedger(m_state.databasePath, *path);
     if (!refusal.isEmpty()) {
         MessageBox::show(this, refusal, QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
         return;

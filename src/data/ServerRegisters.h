@@ -22,6 +22,30 @@ QString ServerRegisterSchemaText();
 
 bool IntakeExists(QSqlDatabase &db, const QString &intake);
 
+// The ledger on a server. Each intake keeps its entries in two tables of its schema, "财务收入"
+// and "财务支出", with the fields and widths of the entry files (text widths count GBK bytes, cut
+// before writing; the column sizes only guard); "序号" gives the entries' order. The type lists
+// are the school's, shared by all its intakes as the run directory's type files are shared by
+// its register files: schema "账目类型", tables "收入类型" and "支出类型".
+inline constexpr int LedgerTypeWidth = 20;
+inline constexpr int LedgerTimeWidth = 20;
+inline constexpr int LedgerRemarkWidth = 50;
+QString LedgerTypeSchema();
+// The tables of one side: the entry table ("财务收入"), and the type table with its column.
+struct ServerLedgerTables
+{
+    QString entryTable, typeColumn, amountColumn, timeColumn, typeTable, typeValueColumn;
+};
+const ServerLedgerTables &ServerIncomeTables();
+const ServerLedgerTables &ServerExpenseTables();
+// Makes whatever of the ledger's tables is missing: the entry tables in the schema (quoted, or
+// the connection's own schema when empty) and the shared type tables. Intakes made before the
+// ledger moved onto the server get them when their ledger is first used.
+QStringList ServerLedgerStatements(const QString &quotedSchema);
+// Run first in a transaction that makes ledger tables: two desks making the shared type tables
+// at once would otherwise collide.
+QString LedgerTablesLockStatement();
+
 // The school's servers as the settings file lists them: section [服务器], keys 地址1 … 地址9, each
 // a libpq URI without intake (no password: libpq finds it in ~/.pgpass or PGPASSWORD).
 QStringList SchoolServers();

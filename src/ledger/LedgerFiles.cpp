@@ -2,6 +2,7 @@
 
 #include "data/PartialFile.h"
 #include "data/RunDirectory.h"
+#include "data/ServerRegisters.h"
 #include "ledger/LedgerAmount.h"
 
 #include <QDir>
@@ -15,10 +16,10 @@ namespace {
 QList<RecordFile::Field> entryFieldList(const QString &prefix)
 {
     using T = RecordFile::FieldType;
-    return {{prefix + QStringLiteral("类型"), T::Text, 20},
+    return {{prefix + QStringLiteral("类型"), T::Text, LedgerTypeWidth},
             {prefix + QStringLiteral("金额"), T::Number, 0},
-            {prefix + QStringLiteral("时间"), T::Text, 20},
-            {QStringLiteral("备注信息"), T::Text, 50}};
+            {prefix + QStringLiteral("时间"), T::Text, LedgerTimeWidth},
+            {QStringLiteral("备注信息"), T::Text, LedgerRemarkWidth}};
 }
 
 } // namespace
@@ -120,28 +121,7 @@ EntryFileContents ReadEntryFile(const QString &path)
 
 QList<RecordFile::Field> TypeFileFields(const QString &typeField)
 {
-    return {{typeField, RecordFile::FieldType::Text, 20}};
-}
-
-QStringList LoadTypeNames(const LedgerSide &side, bool *loaded)
-{
-    const QString path = RunDirectoryFile(side.typeFile);
-    *loaded = false;
-    RecordFile file;
-    if (!file.open(path)) {
-        // A damaged file is left as it is; only a missing one is made.
-        if (!QFileInfo::exists(path))
-            RecordFile::create(path, TypeFileFields(side.typeField));
-        return {};
-    }
-    const std::optional<QList<QVariantList>> records = file.readAll();
-    if (!records)
-        return {};
-    QStringList names;
-    for (const QVariantList &record : *records)
-        names.append(record.value(0).toString());
-    *loaded = true;
-    return names;
+    return {{typeField, RecordFile::FieldType::Text, LedgerTypeWidth}};
 }
 
 } // namespace vanteo

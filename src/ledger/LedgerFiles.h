@@ -58,8 +58,4 @@ EntryFileContents ReadEntryFile(const QString &path);
 // The field list of a type file: one text field of 20 bytes.
 QList<RecordFile::Field> TypeFileFields(const QString &typeField);
 
-// The type names of a type file in file order. When the file is missing it is created empty and
-// nothing is returned (loaded is then false: the selector keeps what it holds).
-QStringList LoadTypeNames(const LedgerSide &side, bool *loaded);
-
 } // namespace vanteo

@@ -4,9 +4,8 @@
 #include "data/RegisterAddress.h"
 #include "ledger/LedgerAmount.h"
 #include "ledger/LedgerTotals.h"
-#include "ledger/RecordFile.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "lists/SortListByColumn.h"
 #include "ui/DatePopup.h"
 #include "ui/MessageBox.h"
@@ -28,7 +27,6 @@ namespace vanteo {
 
 namespace {
 
-constexpr double Tolerance = 0.0000001;
 constexpr int AmountColumn = 1, TypeColumn = 2, TimeColumn = 3, RemarkColumn = 4;
 // Item values of the two summary rows; entries carry positive identities.
 constexpr int FeeSummaryId = -1, MiscSummaryId = -2;
@@ -43,8 +41,8 @@ LedgerPage::LedgerPage(const LedgerSide &side, LedgerTotals &totals, QWidget *pa
 
 void LedgerPage::buildControls()
 {
-    m_model = new ReportListModel(m_side.titles, this);
-    m_list = named<ReportListView>(m_side.listName, m_model);
+    m_model = new RecordListModel(m_side.titles, this);
+    m_list = named<RecordListView>(m_side.listName, m_model);
     m_typeBox = named<QComboBox>(m_side.typeBox);
     m_amountBox = named<QLineEdit>(m_side.amountBox);
     m_timeBox = named<QLineEdit>(m_side.timeBox);
@@ -87,7 +85,7 @@ void LedgerPage::buildControls()
     connect(datePicture, &QToolButton::clicked, this, [this] { m_datePicker->showFor(m_timeBox); });
 
     m_list->viewport()->installEventFilter(this);
-    connect(m_list, &ReportListView::headerClicked, this, &LedgerPage::sortByColumn);
+    connect(m_list, &RecordListView::headerClicked, this, &LedgerPage::sortByColumn);
     connect(manage, &QPushButton::clicked, this, &LedgerPage::manageTypesRequested);
     connect(add, &QPushButton::clicked, this, &LedgerPage::addEntry);
     connect(modify, &QPushButton::clicked, this, &LedgerPage::modifyEntry);
@@ -107,13 +105,14 @@ bool LedgerPage::eventFilter(QObject *watched, QEvent *event)
 
 void LedgerPage::loadTypes()
 {
-    bool loaded = false;
-    const QStringList names = LoadTypeNames(m_side, &loaded);
-    if (!loaded)
+    if (!m_store)
         return;
-    m_typeList = names;
+    const std::optional<QStringList> names = m_store->typeNames(m_side);
+    if (!names)
+        return;
+    m_typeList = *names;
     m_typeBox->clear();
-    m_typeBox->addItems(names);
+    m_typeBox->addItems(*names);
     m_typeBox->setCurrentIndex(-1);
 }
 
@@ -139,53 +138,39 @@ ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &t
 
 void LedgerPage::setRegister(const QString &registerPath)
 {
-    // Entries are kept in files beside a register file; an intake on a server has none yet, and
-    // a desk's own file would show each desk a different ledger.
-    const bool onServer = RegisterAddress::looksLikeServer(registerPath);
-    setEnabled(!onServer);
-    setToolTip(onServer ? QStringLiteral("服务器上的年级暂时不能记收支，收支记录只跟随登记册文件。") : QString());
-    if (onServer) {
-        m_entryPath.clear();
-        return;
-    }
-    if (!AdoptSharedEntryFile(m_side, registerPath))
+    if (!RegisterAddress::looksLikeServer(registerPath) && !AdoptSharedEntryFile(m_side, registerPath))
         MessageBox::show(this, QStringLiteral("旧账目文件 %1 没能改名归入数据库 %2，文件已原样保留。")
                                    .arg(m_side.entryFileName, QFileInfo(registerPath).fileName()),
                          QStringLiteral("信息："), MessageBox::Icon::Warning);
-    m_entryPath = EntryFilePath(m_side, registerPath);
-}
-
-QString LedgerPage::entryFileName() const
-{
-    return QFileInfo(m_entryPath).fileName();
+    m_store = EntryStore::forRegister(registerPath);
+    // A server's intakes share the school's type lists, which differ from the run directory's.
+    loadTypes();
 }
 
 void LedgerPage::loadList()
 {
     if (reloadList() == EntryFileContents::State::Damaged) {
         // Never replaced: what is in it may still be recovered.
-        MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，文件已原样保留，本次不显示其中的记录。").arg(entryFileName()),
-                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        MessageBox::show(this, m_store->damagedText(m_side), QStringLiteral("信息："), MessageBox::Icon::Warning);
     }
 }
 
 EntryFileContents::State LedgerPage::reloadList()
 {
-    const EntryFileContents contents = ReadEntryFile(m_entryPath);
+    const EntryList contents = m_store ? m_store->read(m_side) : EntryList();
     std::vector<ListRow> rows;
     summaryRows(rows);
     m_liveIds.clear();
+    m_shown.clear();
     const int first = m_side.income ? 3 : 1;
     for (int i = 0; i < contents.entries.size(); ++i) {
-        const QVariantList &r = contents.entries[i];
+        const StoredEntry &stored = contents.entries[i];
         const int id = m_nextId++;
-        rows.push_back(entryRow(first + i, NumberToText(r.value(1).toFloat()), r.value(0).toString(), r.value(2).toString(),
-                                r.value(3).toString(), id));
+        rows.push_back(entryRow(first + i, NumberToText(stored.entry.amount), stored.entry.type, stored.entry.time, stored.entry.remark, id));
         m_liveIds.push_back(id);
+        m_shown.emplace(id, stored);
     }
-    if (contents.state == EntryFileContents::State::Missing)
-        RecordFile::create(m_entryPath, m_side.entryFields);
-    m_listShowsFile = contents.state != EntryFileContents::State::Damaged;
+    m_listShowsFile = m_store && contents.state != EntryFileContents::State::Damaged;
     m_model->setRows(std::move(rows));
     // The balance follows at once, so it is true after a reload at any moment.
     if (m_side.income) {
@@ -200,14 +185,11 @@ EntryFileContents::State LedgerPage::reloadList()
 
 void LedgerPage::clearEntries()
 {
-    if (m_entryPath.isEmpty())
+    if (!m_store)
         return;
-    {
-        RecordFile file;
-        if (file.open(m_entryPath) && !file.clear())
-            reportFileNotChanged();
-    }
-    // Whatever the clear did, the rows and their record numbers come from the file again.
+    if (!m_store->clear(m_side))
+        reportFileNotChanged();
+    // Whatever the clear did, the rows and their record numbers come from the store again.
     loadList();
 }
 
@@ -230,23 +212,49 @@ std::optional<LedgerPage::Input> LedgerPage::checkedInput()
     return Input{m_typeList.value(m_typeBox->currentIndex()), *amount};
 }
 
-bool LedgerPage::openEntryFile(RecordFile &file)
+bool LedgerPage::listShowsEntries()
 {
-    if (!m_listShowsFile) {
-        // Rows say which record they are by their place in the file: show the file first.
-        if (reloadList() == EntryFileContents::State::Damaged)
-            reportFileNotOpened();
+    if (m_listShowsFile)
+        return true;
+    // Rows say which entry they are by their place in the store: show the entries first.
+    if (m_store && reloadList() == EntryFileContents::State::Damaged)
+        reportFileNotOpened();
+    return false;
+}
+
+bool LedgerPage::accepted(EntryStore::Outcome outcome)
+{
+    using Outcome = EntryStore::Outcome;
+    switch (outcome) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Stale:
+        MessageBox::show(this, QStringLiteral("这条记录已被其他窗口修改或删除，本次没有写入，列表已显示当前的记录。"),
+                         QStringLiteral("信息："), MessageBox::Icon::Warning);
+        reloadList();
+        return false;
+    case Outcome::NotCovered:
+        // Another desk's entries or fees changed the balance: it is shown as it now stands.
+        MessageBox::show(this, QStringLiteral("余额不足！"));
+        reloadList();
+        return false;
+    case Outcome::Busy:
+        MessageBox::show(this, QStringLiteral("其他窗口正在记账，本次没有写入，请稍后再试。"), QStringLiteral("信息："),
+                         MessageBox::Icon::Warning);
+        return false;
+    case Outcome::NotOpened:
+        reportFileNotOpened();
+        return false;
+    case Outcome::NotWritten:
+        reportFileNotChanged();
         return false;
     }
-    if (file.open(m_entryPath))
-        return true;
-    if (!QFileInfo::exists(m_entryPath)) {
-        RecordFile::create(m_entryPath, m_side.entryFields);
-        loadList();
-    } else {
-        reportFileNotOpened();
-    }
     return false;
+}
+
+const StoredEntry &LedgerPage::shownEntry(int row) const
+{
+    return m_shown.at(m_model->row(row).itemValue);
 }
 
 void LedgerPage::addEntry()
@@ -258,16 +266,15 @@ void LedgerPage::addEntry()
         MessageBox::show(this, QStringLiteral("余额不足！"));
         return;
     }
-    RecordFile file;
-    if (!openEntryFile(file))
+    if (!listShowsEntries())
         return;
-    if (!file.appendRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
-        reportFileNotChanged();
+    StoredEntry stored;
+    if (!accepted(m_store->add(m_side, {input->type, input->amount, m_timeBox->text(), m_remarkBox->text()},
+                               EntryStore::Rule::MustCover, &stored)))
         return;
-    }
-    file.close();
     const int id = m_nextId++;
     m_liveIds.push_back(id);
+    m_shown.emplace(id, stored);
     m_model->appendRow(entryRow(m_model->rowCount() + 1, m_amountBox->text(), input->type, m_timeBox->text(),
                                 m_remarkBox->text(), id));
     addToTotal(input->amount);
@@ -291,16 +298,15 @@ void LedgerPage::modifyEntry()
         MessageBox::show(this, QStringLiteral("该条记录不能修改."));
         return;
     }
+    if (!listShowsEntries())
+        return;
     const float previous = float(TextToNumber(m_model->cell(row, AmountColumn)));
-    RecordFile file;
-    if (!openEntryFile(file))
+    StoredEntry stored;
+    const EntryStore::Rule rule = m_side.income ? EntryStore::Rule::None : EntryStore::Rule::MustCover;
+    if (!accepted(m_store->modify(m_side, recordNumber(row), shownEntry(row),
+                                  {input->type, input->amount, m_timeBox->text(), m_remarkBox->text()}, rule, &stored)))
         return;
-    file.goTo(recordNumber(row));
-    if (!file.writeRecord({input->type, input->amount, m_timeBox->text(), m_remarkBox->text()})) {
-        reportFileNotChanged();
-        return;
-    }
-    file.close();
+    m_shown[m_model->row(row).itemValue] = stored;
     m_model->setCell(row, AmountColumn, m_amountBox->text());
     m_model->setCell(row, TypeColumn, input->type);
     m_model->setCell(row, TimeColumn, m_timeBox->text());
@@ -317,41 +323,31 @@ void LedgerPage::deleteEntry()
         MessageBox::show(this, QStringLiteral("该条记录不能修改."));
         return;
     }
+    if (!listShowsEntries())
+        return;
     const float amount = float(TextToNumber(m_model->cell(row, AmountColumn)));
-    RecordFile file;
-    if (!openEntryFile(file))
+    if (!accepted(m_store->remove(m_side, recordNumber(row), shownEntry(row))))
         return;
-    file.goTo(recordNumber(row));
-    if (!file.deleteCurrent()) {
-        reportFileNotChanged();
-        return;
-    }
-    file.close();
     const int id = m_model->row(row).itemValue;
     m_liveIds.erase(std::lower_bound(m_liveIds.begin(), m_liveIds.end(), id));
+    m_shown.erase(id);
     m_model->removeRow(row);
     addToTotal(-amount);
 }
 
 void LedgerPage::reportFileNotChanged()
 {
-    MessageBox::show(this, QStringLiteral("账目文件 %1 没有写成，记录保持原样，请检查磁盘。").arg(entryFileName()),
-                     QStringLiteral("信息："), MessageBox::Icon::Warning);
+    MessageBox::show(this, m_store->notWrittenText(m_side), QStringLiteral("信息："), MessageBox::Icon::Warning);
 }
 
 void LedgerPage::reportFileNotOpened()
 {
-    MessageBox::show(this, QStringLiteral("账目文件 %1 已损坏或无法打开，本次操作没有写入。").arg(entryFileName()),
-                     QStringLiteral("信息："), MessageBox::Icon::Warning);
+    MessageBox::show(this, m_store->notOpenedText(m_side), QStringLiteral("信息："), MessageBox::Icon::Warning);
 }
 
 bool LedgerPage::balanceCovers(float amount) const
 {
-    const double a = amount;
-    const double income = m_totals.totalIncome();
-    const double expense = m_totals.totalExpense();
-    // Asked as "within the limit", so that a total that is not a number never passes.
-    return m_side.income ? expense - (income + a) <= Tolerance : (income - expense) - a >= -Tolerance;
+    return BalanceCovers(m_side.income, amount, m_totals.totalIncome(), m_totals.totalExpense());
 }
 
 int LedgerPage::selectedRow(const QString &noneMessage)

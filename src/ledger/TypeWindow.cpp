@@ -1,7 +1,5 @@
 #include "ledger/TypeWindow.h"
 
-#include "data/RunDirectory.h"
-#include "ledger/RecordFile.h"
 #include "ui/MessageBox.h"
 
 #include <QHBoxLayout>
@@ -13,95 +11,94 @@
 
 namespace vanteo {
 
-TypeFileModel::TypeFileModel(const QString &path, const QString &field, QObject *parent)
-    : QAbstractTableModel(parent), m_field(field), m_file(std::make_unique<RecordFile>())
+TypeListModel::TypeListModel(EntryStore &store, const LedgerSide &side, QObject *parent)
+    : QAbstractTableModel(parent), m_store(store), m_side(side)
 {
-    m_file->open(path);
+    m_open = true;
     reload();
+    // A missing list is made empty by the first read, which gives nothing; the second reads it.
+    if (!m_open) {
+        m_open = true;
+        reload();
+    }
 }
 
-TypeFileModel::~TypeFileModel() = default;
-
-bool TypeFileModel::isOpen() const
+bool TypeListModel::isOpen() const
 {
-    return m_file->isOpen();
+    return m_open;
 }
 
-void TypeFileModel::reload()
+void TypeListModel::reload()
 {
     beginResetModel();
     m_names.clear();
-    if (m_file->isOpen()) {
-        const std::optional<QList<QVariantList>> records = m_file->readAll();
-        // A file damaged while the window is open is left alone from then on.
-        if (!records)
-            m_file->close();
-        for (const QVariantList &record : records.value_or(QList<QVariantList>()))
-            m_names.append(record.value(0).toString());
+    if (m_open) {
+        const std::optional<QStringList> names = m_store.typeNames(m_side);
+        // A list damaged while the window is open is left alone from then on.
+        m_open = names.has_value();
+        m_names = names.value_or(QStringList());
     }
     endResetModel();
 }
 
-int TypeFileModel::rowCount(const QModelIndex &parent) const
+int TypeListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_names.size());
 }
 
-int TypeFileModel::columnCount(const QModelIndex &parent) const
+int TypeListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 1;
 }
 
-QVariant TypeFileModel::data(const QModelIndex &index, int role) const
+QVariant TypeListModel::data(const QModelIndex &index, int role) const
 {
     if (index.isValid() && (role == Qt::DisplayRole || role == Qt::EditRole))
         return m_names.value(index.row());
     return {};
 }
 
-QVariant TypeFileModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TypeListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
-    return orientation == Qt::Horizontal ? QVariant(m_field) : QVariant(section + 1);
+    return orientation == Qt::Horizontal ? QVariant(m_side.typeField) : QVariant(section + 1);
 }
 
-Qt::ItemFlags TypeFileModel::flags(const QModelIndex &index) const
+Qt::ItemFlags TypeListModel::flags(const QModelIndex &index) const
 {
-    return QAbstractTableModel::flags(index) | (m_file->isOpen() ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    return QAbstractTableModel::flags(index) | (m_open ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
-bool TypeFileModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool TypeListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !m_file->isOpen())
+    if (!index.isValid() || role != Qt::EditRole || !m_open)
         return false;
-    m_file->goTo(index.row() + 1);
-    const bool written = m_file->write(m_field, value.toString());
+    const bool written = m_store.setTypeName(m_side, index.row(), value.toString());
     reload(); // shows the text as stored, cut to its width
     if (written && m_names.value(index.row()) != value.toString())
         Q_EMIT nameCut(value.toString(), m_names.value(index.row()));
     return written;
 }
 
-bool TypeFileModel::appendType()
+bool TypeListModel::appendType()
 {
-    const bool appended = m_file->isOpen() && m_file->appendBlank();
+    const bool appended = m_open && m_store.appendType(m_side);
     reload();
     return appended;
 }
 
-bool TypeFileModel::removeType(int row)
+bool TypeListModel::removeType(int row)
 {
-    if (!m_file->isOpen() || row < 0 || row >= rowCount())
+    if (!m_open || row < 0 || row >= rowCount())
         return false;
-    m_file->goTo(row + 1);
-    const bool removed = m_file->deleteCurrent();
+    const bool removed = m_store.removeType(m_side, row);
     reload();
     return removed;
 }
 
-TypeWindow::TypeWindow(const LedgerSide &side, QWidget *owner)
-    : QDialog(owner), m_model(new TypeFileModel(RunDirectoryFile(side.typeFile), side.typeField, this))
+TypeWindow::TypeWindow(const LedgerSide &side, EntryStore &store, QWidget *owner)
+    : QDialog(owner), m_model(new TypeListModel(store, side, this))
 {
     setObjectName(side.typeWindowCaption);
     setWindowTitle(side.typeWindowCaption);
@@ -131,11 +128,11 @@ TypeWindow::TypeWindow(const LedgerSide &side, QWidget *owner)
     buttons->addWidget(confirm);
     auto *layout = new QVBoxLayout(this);
     if (!m_model->isOpen())
-        layout->addWidget(new QLabel(QStringLiteral("类型文件 %1 无法打开，不能编辑。").arg(side.typeFile)));
+        layout->addWidget(new QLabel(store.typesNotOpenedText(side)));
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_model, &TypeFileModel::nameCut, this, [this](const QString &, const QString &stored) {
+    connect(m_model, &TypeListModel::nameCut, this, [this](const QString &, const QString &stored) {
         MessageBox::show(this, QStringLiteral("类型名称最多20个字节(10个汉字)，已截短保存为“%1”。").arg(stored), QStringLiteral("操作提示"),
                          MessageBox::Icon::Information);
     });

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "ledger/LedgerFiles.h"
+#include "ledger/EntryStore.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
 
-#include <memory>
 
 namespace vanteo {
 
-// The type file in a one-column grid: every edit, added row and removed row is written to the
-// file at once. The file stays open while the grid lives.
-class TypeFileModel : public QAbstractTableModel
+// A side's type list in a one-column grid: every edit, added row and removed row is stored at
+// once. A list that could not be read when the grid opened, or since, is not edited.
+class TypeListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    TypeFileModel(const QString &path, const QString &field, QObject *parent = nullptr);
-    ~TypeFileModel() override;
+    TypeListModel(EntryStore &store, const LedgerSide &side, QObject *parent = nullptr);
 
     bool isOpen() const;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -30,27 +28,28 @@ public:
     bool removeType(int row);
 
 Q_SIGNALS:
-    // A name was stored shorter than it was typed: the file holds 20 bytes a name.
+    // A name was stored shorter than it was typed: a list holds 20 bytes a name.
     void nameCut(const QString &typed, const QString &stored);
 
 private:
     void reload();
 
-    QString m_field;
-    std::unique_ptr<RecordFile> m_file;
+    EntryStore &m_store;
+    const LedgerSide &m_side;
+    bool m_open = false;
     QStringList m_names;
 };
 
-// "收入类型管理" / "支出类型管理": edits one type file.
+// "收入类型管理" / "支出类型管理": edits one side's type list of the register's ledger.
 class TypeWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    TypeWindow(const LedgerSide &side, QWidget *owner = nullptr);
+    TypeWindow(const LedgerSide &side, EntryStore &store, QWidget *owner = nullptr);
 
 private:
-    TypeFileModel *m_model;
+    TypeListModel *m_model;
 };
 
 } // namespace vanteo

@@ -2,9 +2,11 @@
 #include "app/MainWindow.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/RegisterAddress.h"
+#include "ledger/EntryStore.h"
 #include "ledger/LedgerFiles.h"
 #include "ledger/RecordFile.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "maintenance/DatabaseFiles.h"
 #include "support/LoginFixture.h"
 #include "support/MainWindowSession.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 
@@ -30,36 +33,52 @@ using Answer = MessageBox::Answer;
 
 namespace {
 
-int traineeCount(const QString &path)
+int traineeCount(const QString &path, const QString &table = QStringLiteral("学员管理"))
 {
     DatabaseConnection connection;
     RecordSet records(connection);
     connection.open(path);
-    records.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+    records.open(table, RecordSet::Source::Table);
     return records.recordCount();
 }
 
+// Where a case's register a is: always a file of the run directory, or the scenario register (an
+// intake on the test server when the scenarios run there).
+enum class On { File, Scenario };
+
 struct Session : test::MainWindowSession
 {
-    Session()
+    explicit Session(On on = On::File) : registerText(on == On::File ? run.filePath(QStringLiteral("a.mdb")) : scenarioRegister(QStringLiteral("a.mdb")))
     {
-        TEST_SETUP(test::MakeRegister(run.filePath(QStringLiteral("a.mdb")),
-                                   {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
-                                    test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
+        TEST_SETUP(test::MakeRegister(registerText, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                                  test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
         TEST_SETUP(start());
-        TEST_SETUP(RecordFile::create(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb"))), LedgerSide::Income().entryFields));
-        RecordFile income;
-        TEST_SETUP(income.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))));
-        TEST_SETUP(income.appendRecord({QStringLiteral("其他"), 5.0f, QString(), QString()}));
+        QString error;
+        TEST_SETUP(EntryStore::forRegister(registerText)->fillEmpty(LedgerSide::Income(), {{QStringLiteral("其他"), 5.0f, QString(), QString()}}, &error));
     }
 
+    const QString registerText;
     Dialogs::Script dialogs;
 
-    int listed() { return window.findChild<ReportListView *>(QStringLiteral("超级列表框1"))->model()->rowCount(); }
-    int incomeEntries()
+    int listed() { return window.findChild<RecordListView *>(QStringLiteral("超级列表框1"))->model()->rowCount(); }
+    int incomeEntries(const QString &registerText)
     {
-        RecordFile file;
-        return file.open(EntryFilePath(LedgerSide::Income(), run.filePath(QStringLiteral("a.mdb")))) ? file.recordCount() : -1;
+        const EntryList income = EntryStore::forRegister(registerText)->read(LedgerSide::Income());
+        return income.state == EntryList::State::Damaged ? -1 : int(income.entries.size());
+    }
+    int incomeEntries() { return incomeEntries(registerText); }
+    // A name for a new register that no other case uses (intakes of the test server are shared),
+    // and the register 新建 makes of it beside register a.
+    QString newName() const
+    {
+        return test::ScenariosOnServer() && registerText != run.filePath(QStringLiteral("a.mdb"))
+                   ? QStringLiteral("2025届") + QUuid::createUuid().toString(QUuid::Id128).left(8)
+                   : QStringLiteral("2025届");
+    }
+    QString made(const QString &name) const
+    {
+        return RegisterAddress::looksLikeServer(registerText) ? RegisterAddress::intake(test::TestServerAddress(), name).text()
+                                                              : run.filePath(name + QStringLiteral(".mdb"));
     }
     // Answers the switch window with a database, or closes it when name is empty; beforeConfirm
     // runs once the database is picked, just before "确认切换" is pressed.
@@ -76,7 +95,9 @@ struct Session : test::MainWindowSession
             auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
             auto *confirm = window->findChild<QPushButton *>(QStringLiteral("按钮1"));
             QVERIFY(!confirm->isEnabled());
-            databases->setCurrentIndex(databases->findText(name));
+            // A file by its name, an intake by its address.
+            const int intake = databases->findData(name);
+            databases->setCurrentIndex(intake >= 0 ? intake : databases->findText(name));
             if (beforeConfirm)
                 beforeConfirm();
             confirm->click();
@@ -158,35 +179,59 @@ private Q_SLOTS:
 
     void newDatabaseWithoutSwitching()
     {
-        Session s;
-        s.dialogs.answerText(QStringLiteral("2025届"));
+        Session s(On::Scenario);
+        const QString name = s.newName();
+        s.dialogs.answerText(name);
         s.script.answer(Answer::No);
         QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,下次登录的时候选择新的数据库登录. "));
-        QVERIFY(QFile::exists(s.run.filePath(QStringLiteral("2025届.mdb"))));
-        QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
+        QCOMPARE(traineeCount(s.made(name)), 0);
+        QCOMPARE(traineeCount(s.made(name), QStringLiteral("manager")), 2);
+        QCOMPARE(s.window.appState().databasePath, s.registerText);
         QCOMPARE(s.listed(), 2);
         QCOMPARE(s.incomeEntries(), 1);
+        // The switch window lists it.
+        s.answerSwitchWindow(s.made(name).endsWith(QStringLiteral(".mdb")) ? name + QStringLiteral(".mdb") : s.made(name));
+        QVERIFY(s.trigger("&3.切换数据库"));
+        QCOMPARE(s.window.appState().databasePath, s.made(name));
     }
 
     void newDatabaseWithSwitching()
     {
-        Session s;
-        s.dialogs.answerText(QStringLiteral("2025届"));
+        Session s(On::Scenario);
+        const QString name = s.newName();
+        s.dialogs.answerText(name);
         s.script.answer(Answer::Yes);
         QVERIFY(s.trigger("&1.新建数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("新建数据库成功,已经切换到新的数据库. "));
-        QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("2025届.mdb")));
+        QCOMPARE(s.window.appState().databasePath, s.made(name));
         QCOMPARE(s.window.appState().operatorName, QStringLiteral("admin"));
         QCOMPARE(s.listed(), 0);
-        QCOMPARE(s.incomeEntries(), 1); // a.mdb keeps its ledger
+        QCOMPARE(s.incomeEntries(), 1); // register a keeps its ledger
+        QCOMPARE(s.incomeEntries(s.made(name)), 0);
         QCOMPARE(s.part(9), QStringLiteral("0元"));
+    }
+
+    // On a server, 新建 makes an intake: a name the server cannot take, or one it has, is refused.
+    void newDatabaseChecksTheNameOfAnIntake()
+    {
+        Session s(On::Scenario);
+        if (!RegisterAddress::looksLikeServer(s.registerText))
+            return; // a file's names: newDatabaseChecksTheName
+        s.dialogs.answerText(RegisterAddress::parse(s.registerText).intake());
+        QVERIFY(s.trigger("&1.新建数据库"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("服务器上已经有年级「%1」，请重新命名.").arg(RegisterAddress::parse(s.registerText).intake()));
+        s.dialogs.answerText(QStringLiteral("pg_catalog"));
+        QVERIFY(s.trigger("&1.新建数据库"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("「pg_catalog」不能作为年级的名称，请重新命名."));
+        QCOMPARE(s.script.shown().last().icon, MessageBox::Icon::Warning);
+        QCOMPARE(s.window.appState().databasePath, s.registerText);
     }
 
     void switchToTheCurrentFileThenCancel()
     {
-        Session s;
-        s.answerSwitchWindow(QStringLiteral("a.mdb"));
+        Session s(On::Scenario);
+        s.answerSwitchWindow(RegisterAddress::looksLikeServer(s.registerText) ? s.registerText : QStringLiteral("a.mdb"));
         // The wait before reopening keeps the window working, with the busy picture up.
         bool busyShown = false;
         QTimer::singleShot(1000, [&] { busyShown = s.window.findChild<QWidget *>(QStringLiteral("图片框等待"))->isVisibleTo(&s.window); });
@@ -201,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("没有选择切换数据库."));
         QCOMPARE(s.script.shown().last().title, QStringLiteral("请重新选择"));
-        QCOMPARE(s.window.appState().databasePath, s.run.filePath(QStringLiteral("a.mdb")));
+        QCOMPARE(s.window.appState().databasePath, s.registerText);
     }
 
     void captionAndSwitchWindowNameTheOpenRegister()
@@ -235,15 +280,15 @@ private Q_SLOTS:
 
     void clearAllData()
     {
-        Session s;
+        Session s(On::Scenario);
         s.script.answer(Answer::No);
         QVERIFY(s.trigger("&4.初始化数据"));
-        QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 2);
+        QCOMPARE(traineeCount(s.registerText), 2);
 
         s.script.answer(Answer::Yes);
         QVERIFY(s.trigger("&4.初始化数据"));
         QCOMPARE(s.lastMessage(), QStringLiteral("数据初始化成功."));
-        QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("a.mdb"))), 0);
+        QCOMPARE(traineeCount(s.registerText), 0);
         QCOMPARE(s.listed(), 0);
         QCOMPARE(s.incomeEntries(), 0);
 
@@ -279,6 +324,24 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("older backup"));
         QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("OLD.mdb"))));
+    }
+
+    // A backup is a register file, of a file or of an intake, with the ledger's entries beside it.
+    void backupTakesTheLedgerAlong()
+    {
+        Session s(On::Scenario);
+        QString error;
+        QVERIFY(EntryStore::forRegister(s.registerText)
+                    ->fillEmpty(LedgerSide::Expense(), {{QStringLiteral("油费"), 3.0f, QStringLiteral("2024-01-01"), QStringLiteral("备注")}}, &error));
+        s.dialogs.answerText(QStringLiteral("备份L"));
+        QVERIFY(s.trigger("&2.备份数据库"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
+        const QString copy = s.run.filePath(QStringLiteral("备份L.mdb"));
+        QCOMPARE(traineeCount(copy), 2);
+        RecordFile expense;
+        QVERIFY(expense.open(EntryFilePath(LedgerSide::Expense(), copy)));
+        QCOMPARE(expense.readAll().value(), (QList<QVariantList>{{QStringLiteral("油费"), 3.0f, QStringLiteral("2024-01-01"), QStringLiteral("备注")}}));
+        QCOMPARE(s.incomeEntries(copy), 1);
     }
 
     void backupWithoutAnOpenMainConnection()

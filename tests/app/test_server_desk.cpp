@@ -88,10 +88,9 @@ private Q_SLOTS:
         QVERIFY(s.trigger("&3.切换数据库"));
         QCOMPARE(s.names(), (QStringList{"服", "务"}));
         QVERIFY(s.window.windowTitle().endsWith(RegisterAddress::parse(s.intake).displayName()));
-        // The ledger keeps to register files: on an intake its pages rest, and clearing the data
-        // touches no entry file of the register open before.
+        // The intake keeps a ledger of its own, so its pages work there too.
         for (LedgerPage *page : s.window.findChildren<LedgerPage *>())
-            QVERIFY(!page->isEnabled());
+            QVERIFY(page->isEnabled());
 
         s.dialogs.answerText(QStringLiteral("服务器备份"));
         QVERIFY(s.trigger("&2.备份数据库"));

@@ -6,6 +6,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
 #include "data/RegisterCopy.h"
+#include "ledger/EntryStore.h"
 
 #include <QDir>
 
@@ -26,6 +27,9 @@ int RunPush(const QStringList &arguments)
     QString error;
     if (!CopyIntoNewIntake(source, arguments[1], &error))
         return Fail(QStringLiteral("没有复制到年级「%1」：%2").arg(target.intake(), error));
+    // The ledger's entries belong to the register and follow it.
+    if (!CopyLedger(arguments[0], arguments[1], &error))
+        return Fail(QStringLiteral("年级「%1」的学员和账号已复制，账目没有复制：%2").arg(target.intake(), error));
     WriteOut(QStringLiteral("已复制到年级「%1」，读回核对无误\n").arg(target.intake()));
     return Done;
 }
@@ -43,6 +47,8 @@ int RunPull(const QStringList &arguments)
     const QString shown = QDir::toNativeSeparators(arguments[1]);
     if (!CopyIntoNewFile(source, arguments[1], &error))
         return Fail(QStringLiteral("没有写成文件「%1」：%2").arg(shown, error));
+    if (!CopyLedger(arguments[0], arguments[1], &error))
+        return Fail(QStringLiteral("文件「%1」的学员和账号已写成，账目没有写成：%2").arg(shown, error));
     WriteOut(QStringLiteral("已写入「%1」，读回核对无误\n").arg(shown));
     return Done;
 }

@@ -1,0 +1,126 @@
+// The ledger's store on a register file and on an intake of the test server: desks adding at
+// once, and the entries following a register from a file to a server and back.
+#include "data/RegisterAddress.h"
+#include "ledger/EntryStore.h"
+#include "ledger/LedgerFiles.h"
+#include "register/StudentList.h"
+#include "support/CliProcess.h"
+#include "support/RegisterFixture.h"
+#include "support/TestRunDirectory.h"
+#include "support/TestServer.h"
+#include "support/TestStep.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace vanteo;
+
+namespace {
+
+QString registerWithFees(const QString &engine, const test::TestRunDirectory &run, int fees)
+{
+    const QString address = engine == u"server" ? test::NewIntakeAddress() : run.filePath(QStringLiteral("a.mdb"));
+    QStringList trainee = test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"));
+    trainee[FeeColumn] = QString::number(fees);
+    TEST_SETUP(test::MakeRegister(address, {trainee}));
+    return address;
+}
+
+QList<LedgerEntry> entriesOf(const QString &registerText, const LedgerSide &side)
+{
+    QList<LedgerEntry> entries;
+    for (const StoredEntry &stored : EntryStore::forRegister(registerText)->read(side).entries)
+        entries.append(stored.entry);
+    return entries;
+}
+
+} // namespace
+
+class TestEntryStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void concurrentExpensesNeverGoBelowTheRule_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("server") << QStringLiteral("server");
+    }
+
+    // Three desks each try 25 expenses of 10 against fees of 300: exactly 30 are taken in all,
+    // whatever order they came in, and the balance ends at 0, never below.
+    void concurrentExpensesNeverGoBelowTheRule()
+    {
+        QFETCH(QString, engine);
+        test::TestRunDirectory run;
+        const QString address = registerWithFees(engine, run, 300);
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int i = 0; i < 3; ++i) {
+            desks.push_back(std::make_unique<QProcess>());
+            desks.back()->start(QStringLiteral(LEDGER_DESK), {address, QStringLiteral("25"), QStringLiteral("10")});
+        }
+        int taken = 0;
+        for (const auto &desk : desks) {
+            QVERIFY(desk->waitForFinished(120000));
+            QCOMPARE(desk->exitCode(), 0);
+            const QStringList counts = QString::fromUtf8(desk->readAllStandardOutput()).split(u' ');
+            QCOMPARE(counts.size(), 3);
+            QCOMPARE(counts[2].trimmed(), QStringLiteral("0")); // none failed for another reason
+            taken += counts[0].toInt();
+        }
+        const QList<LedgerEntry> stored = entriesOf(address, LedgerSide::Expense());
+        QCOMPARE(taken, 30);
+        QCOMPARE(stored.size(), 30);
+        float total = 0.0f;
+        for (const LedgerEntry &entry : stored)
+            total += entry.amount;
+        QCOMPARE(total, 300.0f);
+    }
+
+    // push takes the entries to the intake and pull brings them back, texts cut to their widths
+    // as the entry files keep them.
+    void entriesFollowPushAndPull()
+    {
+        test::TestRunDirectory run;
+        const QString file = run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(file, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        const QList<QVariantList> income{{QStringLiteral("补考费"), 12.5f, QStringLiteral("2024-03-01"), QStringLiteral("备注").repeated(40)},
+                                         {QStringLiteral("其他"), 0.1f, QString(), QString()}};
+        QString error;
+        QList<LedgerEntry> entries;
+        for (const QVariantList &values : income)
+            entries.append(LedgerEntry::fromValues(values));
+        QVERIFY2(EntryStore::forRegister(file)->fillEmpty(LedgerSide::Income(), entries, &error), qPrintable(error));
+        QCOMPARE(entriesOf(file, LedgerSide::Income())[0].remark.size(), 25); // 50 GBK bytes
+
+        const QString intake = test::NewIntakeAddress();
+        const test::CliRun push = test::RunCli({QStringLiteral("push"), file, intake});
+        QVERIFY2(push.exitCode == 0, qPrintable(push.err));
+        QCOMPARE(entriesOf(intake, LedgerSide::Income()), entriesOf(file, LedgerSide::Income()));
+        QVERIFY(entriesOf(intake, LedgerSide::Expense()).isEmpty());
+
+        const QString back = run.filePath(QStringLiteral("b.mdb"));
+        const test::CliRun pull = test::RunCli({QStringLiteral("pull"), intake, back});
+        QVERIFY2(pull.exitCode == 0, qPrintable(pull.err));
+        QCOMPARE(entriesOf(back, LedgerSide::Income()), entriesOf(file, LedgerSide::Income()));
+    }
+
+    // A side that already holds entries is never filled over.
+    void fillingRefusesASideWithEntries_data() { concurrentExpensesNeverGoBelowTheRule_data(); }
+    void fillingRefusesASideWithEntries()
+    {
+        QFETCH(QString, engine);
+        test::TestRunDirectory run;
+        const QString address = registerWithFees(engine, run, 0);
+        const QList<LedgerEntry> one{{QStringLiteral("其他"), 1.0f, QString(), QString()}};
+        QString error;
+        QVERIFY(EntryStore::forRegister(address)->fillEmpty(LedgerSide::Income(), one, &error));
+        QVERIFY(!EntryStore::forRegister(address)->fillEmpty(LedgerSide::Income(), one, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(entriesOf(address, LedgerSide::Income()), one);
+    }
+};
+
+QTEST_MAIN(TestEntryStore)
+#include "test_entry_store.moc"
