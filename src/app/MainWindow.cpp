@@ -121,7 +121,7 @@ void MainWindow::buildPages()
     m_studentPage = new StudentListPage(m_connection, m_records);
     m_pages->addTab(m_studentPage, QStringLiteral("学员资料"));
 
-    m_changes = std::make_unique<StudentChanges>(m_connection, m_records, *m_studentPage->list(), *m_status);
+    m_changes = std::make_unique<StudentChanges>(m_connection, *m_studentPage->list(), *m_status);
     m_formPage = new StudentFormPage(m_records, *m_studentPage->list(), *m_changes);
     m_pages->addTab(m_formPage, QStringLiteral("添加编辑"));
 

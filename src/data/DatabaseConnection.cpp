@@ -131,6 +131,24 @@ bool DatabaseConnection::beginTransaction()
     return false;
 }
 
+bool DatabaseConnection::beginSerialWrite(const QString &table)
+{
+    if (!m_open)
+        return false;
+    const QStringList statements = m_engine->serialWriteStatements(quoteName(table));
+    for (int i = 0; i < statements.size(); ++i) {
+        if (!execute(statements[i])) {
+            if (i > 0) {
+                const QString error = m_error;
+                rollback();
+                m_error = error;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DatabaseConnection::commit()
 {
     if (!m_open)

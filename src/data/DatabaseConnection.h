@@ -70,6 +70,10 @@ public:
     bool execute(const QString &statement, const QVariantList &values = {});
 
     bool beginTransaction();
+    // Begins a transaction for a check followed by a write of the table: every other connection
+    // doing the same, or writing the table, waits until it ends (a short wait: it is never held
+    // while a clerk fills a form), readers go on.
+    bool beginSerialWrite(const QString &table);
     bool commit();
     bool rollback();
 

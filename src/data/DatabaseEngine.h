@@ -38,6 +38,9 @@ public:
     // copied register hands out the same numbers next.
     virtual qint64 identitySeed(QSqlDatabase &db, const QString &table) const = 0;
     virtual bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const = 0;
+    // The statements that begin a transaction writing the table in which every other writer of
+    // the table waits its turn, while readers go on.
+    virtual QStringList serialWriteStatements(const QString &quotedTable) const = 0;
 };
 
 } // namespace vanteo

@@ -112,4 +112,10 @@ bool PostgresEngine::setIdentitySeed(QSqlDatabase &db, const QString &table, qin
     return query.exec();
 }
 
+QStringList PostgresEngine::serialWriteStatements(const QString &quotedTable) const
+{
+    // This mode conflicts with itself and with every other writer of the table, not with readers.
+    return {QStringLiteral("begin"), QStringLiteral("lock table %1 in share row exclusive mode").arg(quotedTable)};
+}
+
 } // namespace vanteo

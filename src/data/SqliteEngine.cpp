@@ -87,4 +87,11 @@ bool SqliteEngine::setIdentitySeed(QSqlDatabase &db, const QString &table, qint6
     return remove.exec() && insert.exec();
 }
 
+QStringList SqliteEngine::serialWriteStatements(const QString &) const
+{
+    // The write lock taken at the start: a deferred transaction that read first could not take
+    // it later once another connection wrote, and would fail instead of waiting.
+    return {QStringLiteral("begin immediate")};
+}
+
 } // namespace vanteo

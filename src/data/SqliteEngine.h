@@ -15,6 +15,7 @@ public:
     QString storedOrderColumn() const override;
     qint64 identitySeed(QSqlDatabase &db, const QString &table) const override;
     bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const override;
+    QStringList serialWriteStatements(const QString &quotedTable) const override;
 };
 
 } // namespace vanteo

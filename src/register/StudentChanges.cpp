@@ -1,29 +1,17 @@
 #include "register/StudentChanges.h"
 
 #include "data/Conversions.h"
-#include "data/DatabaseConnection.h"
-#include "data/RecordSet.h"
 #include "insight/TraineeChecks.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusParts.h"
 
-#include <algorithm>
-
 namespace vanteo {
 
 namespace {
-
-QVariantList bound(const QStringList &texts)
-{
-    QVariantList values;
-    for (const QString &text : texts)
-        values.append(text.isNull() ? QStringLiteral("") : text); // an empty control stores empty text, not NULL
-    return values;
-}
 
 ListRow listRow(const QStringList &texts, qint64 recordId)
 {
@@ -49,6 +37,12 @@ void failed(QWidget *parent)
     MessageBox::show(parent, QStringLiteral("编辑失败！请重新检查数据！"), QStringLiteral("操作失败"), MessageBox::Icon::Information);
 }
 
+void numberExists(QWidget *parent)
+{
+    MessageBox::show(parent, QStringLiteral("该编号已经被占有,请重新输入编学员号."), QStringLiteral("学员编号重复"),
+                     MessageBox::Icon::Information);
+}
+
 } // namespace
 
 // Problems the data checks would report; old records keep being editable, so saving goes on.
@@ -60,8 +54,8 @@ void StudentChanges::warnOfProblems(QWidget *parent, const QStringList &texts, q
                          QStringLiteral("数据检查"), MessageBox::Icon::Warning);
 }
 
-StudentChanges::StudentChanges(DatabaseConnection &connection, RecordSet &records, ReportListView &list, StatusParts &status)
-    : m_connection(connection), m_records(records), m_list(list), m_status(status)
+StudentChanges::StudentChanges(DatabaseConnection &connection, RecordListView &list, StatusParts &status)
+    : m_connection(connection), m_writes(connection), m_list(list), m_status(status)
 {
 }
 
@@ -75,83 +69,111 @@ void StudentChanges::adjustStatistics(int count, qint64 fee, qint64 misc)
     adjust(StatusParts::MiscFeeTotal, misc);
 }
 
-bool StudentChanges::numberTaken(const QString &number)
-{
-    // Exact text: no trimming, no case folding.
-    m_records.open(QStringLiteral("select 学员编号 from 学员管理 where 学员编号 = ?"), RecordSet::Source::Statement, {number});
-    const bool taken = m_records.recordCount() > 0;
-    m_records.close();
-    return taken;
-}
-
-bool StudentChanges::add(QWidget *parent, const QStringList &texts)
+std::optional<QString> StudentChanges::add(QWidget *parent, const QStringList &texts, const QString &proposedNumber)
 {
     const QString &number = texts.value(0);
     if (number.isEmpty()) {
         MessageBox::show(parent, QStringLiteral("编号不能为空!"), QStringLiteral("操作提示"));
-        return false;
+        return std::nullopt;
     }
     if (texts.value(1).isEmpty()) {
         MessageBox::show(parent, QStringLiteral("姓名不能为空!"), QStringLiteral("操作提示"));
-        return false;
+        return std::nullopt;
     }
     if (!fitsTheRegister(parent, texts))
-        return false;
-    if (numberTaken(number)) {
-        MessageBox::show(parent, QStringLiteral("该编号已经被占有,请重新输入编学员号."), QStringLiteral("学员编号重复"),
-                         MessageBox::Icon::Information);
-        return false;
+        return std::nullopt;
+    // Told before the warnings; the add checks again as it writes. A proposed number taken
+    // meanwhile gives way to the next free one instead.
+    if (number != proposedNumber && m_writes.numberTaken(number)) {
+        numberExists(parent);
+        return std::nullopt;
     }
     warnOfProblems(parent, texts, 0);
-    qint64 recordId = 0;
-    if (!m_connection.beginTransaction() || !m_connection.execute(InsertStudentStatement(), bound(texts))
-        || (recordId = lastAddedRecord()) <= 0 || !m_connection.commit()) {
-        m_connection.rollback();
+    const TraineeWriteOutcome outcome = m_writes.add(texts, proposedNumber);
+    switch (outcome.kind) {
+    case TraineeWriteOutcome::Kind::Done:
+        break;
+    case TraineeWriteOutcome::Kind::NumberExists:
+        numberExists(parent);
+        return std::nullopt;
+    default:
         failed(parent);
-        return false;
+        return std::nullopt;
     }
+    QStringList saved = texts;
+    saved[0] = outcome.number;
+    if (outcome.number != number)
+        MessageBox::show(parent, QStringLiteral("学员编号%1刚被其他电脑占用,该学员改用编号%2保存.").arg(number, outcome.number),
+                         QStringLiteral("操作提示"), MessageBox::Icon::Information);
     MessageBox::show(parent, QStringLiteral("恭喜您,新增数据成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
-    m_list.listModel()->appendRow(listRow(texts, recordId));
-    adjustStatistics(1, TextToInt(texts.value(FeeColumn)), TextToInt(texts.value(MiscFeeColumn)));
-    return true;
+    m_list.listModel()->appendRow(listRow(saved, outcome.recordId));
+    adjustStatistics(1, TextToInt(saved.value(FeeColumn)), TextToInt(saved.value(MiscFeeColumn)));
+    return outcome.number;
 }
 
-bool StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 recordId)
+TraineeWriteOutcome StudentChanges::modify(QWidget *parent, const QStringList &texts, qint64 recordId, const QStringList &shownTexts)
 {
     if (!fitsTheRegister(parent, texts))
-        return false;
+        return {};
     warnOfProblems(parent, texts, recordId);
-    QVariantList values = bound(texts.mid(1));
-    values.append(recordId);
-    if (!m_connection.beginTransaction() || !m_connection.execute(UpdateStudentStatement(), values)
-        || !m_connection.commit()) {
-        m_connection.rollback();
+    const TraineeWriteOutcome outcome = m_writes.modify(recordId, shownTexts, texts);
+    switch (outcome.kind) {
+    case TraineeWriteOutcome::Kind::Done:
+        break;
+    case TraineeWriteOutcome::Kind::ChangedElsewhere:
+    case TraineeWriteOutcome::Kind::DeletedElsewhere:
+        showOtherDeskChange(parent, recordId, outcome, false);
+        return outcome;
+    default:
         failed(parent);
-        return false;
+        return outcome;
     }
     MessageBox::show(parent, QStringLiteral("恭喜您,数据修改成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
 
-    ReportListModel &model = *m_list.listModel();
-    if (const int row = rowOfRecord(recordId); row >= 0) {
+    RecordListModel &model = *m_list.listModel();
+    if (const int row = model.rowOfRecord(recordId); row >= 0) {
         for (int c = 0; c < texts.size(); ++c)
             model.setCell(row, c, texts[c]);
         model.setCell(row, StudentColumnCount - 1, QString());
     }
-    return true;
+    return outcome;
 }
 
-qint64 StudentChanges::lastAddedRecord()
+void StudentChanges::showOtherDeskChange(QWidget *parent, qint64 recordId, const TraineeWriteOutcome &outcome, bool deleting)
 {
-    // Inside the insert's transaction the highest 编号 is the one just given.
-    m_records.open(QStringLiteral("select max(编号) from 学员管理"), RecordSet::Source::Statement);
-    const qint64 recordId = m_records.field(0).toLongLong();
-    m_records.close();
-    return recordId;
+    RecordListModel &model = *m_list.listModel();
+    const int row = model.rowOfRecord(recordId);
+    if (outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere) {
+        if (row >= 0)
+            dropRow(row);
+        MessageBox::show(parent,
+                         deleting ? QStringLiteral("该学员已被其他电脑删除.")
+                                  : QStringLiteral("该学员已被其他电脑删除,本次修改没有保存."),
+                         QStringLiteral("操作提示"), MessageBox::Icon::Warning);
+        return;
+    }
+    if (row >= 0)
+        replaceRow(row, outcome.currentTexts);
+    MessageBox::show(parent,
+                     deleting ? QStringLiteral("该学员的资料刚被其他电脑修改过,没有删除.\n列表中现在是最新的资料,请核对后再删除.")
+                              : QStringLiteral("该学员的资料刚被其他电脑修改过,本次修改没有保存.\n表单中现在是最新的资料,请核对后再修改."),
+                     QStringLiteral("操作提示"), MessageBox::Icon::Warning);
 }
 
-int StudentChanges::rowOfRecord(qint64 recordId) const
+void StudentChanges::replaceRow(int row, const QStringList &texts)
 {
-    return m_list.listModel()->rowOfRecord(recordId);
+    RecordListModel &model = *m_list.listModel();
+    adjustStatistics(0, qint64(TextToInt(texts.value(FeeColumn))) - TextToInt(model.cell(row, FeeColumn)),
+                     qint64(TextToInt(texts.value(MiscFeeColumn))) - TextToInt(model.cell(row, MiscFeeColumn)));
+    for (int c = 0; c < texts.size(); ++c)
+        model.setCell(row, c, texts[c]);
+}
+
+void StudentChanges::dropRow(int row)
+{
+    RecordListModel &model = *m_list.listModel();
+    adjustStatistics(-1, -qint64(TextToInt(model.cell(row, FeeColumn))), -qint64(TextToInt(model.cell(row, MiscFeeColumn))));
+    model.removeRow(row);
 }
 
 bool StudentChanges::deleteSelected(QWidget *parent)
@@ -163,19 +185,29 @@ bool StudentChanges::deleteSelected(QWidget *parent)
         MessageBox::show(parent, QStringLiteral("请选中需要删除的学员."));
         return false;
     }
-    ReportListModel &model = *m_list.listModel();
+    RecordListModel &model = *m_list.listModel();
     // It cannot be undone, so the question names the trainee.
     const QString question = QStringLiteral("确认真的删除此条记录吗?\n学员编号：%1  姓名：%2").arg(model.cellText(row, 0), model.cellText(row, 1));
     if (MessageBox::show(parent, question, QStringLiteral("删除用户"), MessageBox::Icon::None, MessageBox::Buttons::OkCancel)
         != MessageBox::Answer::Ok)
         return false;
-    // By 编号: a number shared by several records, or no number at all, deletes just this row.
-    if (!m_connection.execute(QStringLiteral("delete from 学员管理 where 编号 = ?"), {model.row(row).recordId})) {
+    const qint64 recordId = model.row(row).recordId;
+    QStringList shownTexts;
+    for (int c = 0; c < StudentFieldCount; ++c)
+        shownTexts.append(model.cellText(row, c));
+    const TraineeWriteOutcome outcome = m_writes.remove(recordId, shownTexts);
+    switch (outcome.kind) {
+    case TraineeWriteOutcome::Kind::Done:
+        break;
+    case TraineeWriteOutcome::Kind::ChangedElsewhere:
+    case TraineeWriteOutcome::Kind::DeletedElsewhere:
+        showOtherDeskChange(parent, recordId, outcome, true);
+        return outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere;
+    default:
         MessageBox::show(parent, QStringLiteral("删除失败."), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
         return false;
     }
-    adjustStatistics(-1, -qint64(TextToInt(model.cell(row, FeeColumn))), -qint64(TextToInt(model.cell(row, MiscFeeColumn))));
-    model.removeRow(row);
+    dropRow(row);
     MessageBox::show(parent, QStringLiteral("删除成功."), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
     return true;
 }

@@ -178,11 +178,21 @@ void StudentFormPage::setNavigation(bool first, bool previous, bool next, bool l
 
 void StudentFormPage::loadStudentForm()
 {
-    setText(NumberField, m_currentNumber);
+    QStringList stored{m_currentNumber};
     for (int field = 1; field < StudentFieldCount; ++field)
-        setText(field, m_records.field(field + 1));
-    m_loadedFee = TextToInt(text(FeeColumn));
-    m_loadedMiscFee = TextToInt(text(MiscFeeColumn));
+        stored.append(m_records.field(field + 1));
+    fillForm(stored);
+}
+
+void StudentFormPage::fillForm(const QStringList &stored)
+{
+    for (int field = 0; field < StudentFieldCount; ++field)
+        setText(field, stored.value(field));
+    // What the record held when shown, as stored (a control may show a value differently).
+    m_shownTexts = stored;
+    m_amountsEdited = false;
+    m_loadedFee = TextToInt(stored.value(FeeColumn));
+    m_loadedMiscFee = TextToInt(stored.value(MiscFeeColumn));
 }
 
 void StudentFormPage::clearAllButNumber()
@@ -210,7 +220,7 @@ void StudentFormPage::viewSelected()
 
 void StudentFormPage::editSelected()
 {
-    Q_EMIT pageRequested(MainPage::StudentList);
+    Q_EMIT pageRequested(0);
     const int row = m_list.selectedRow();
     if (row < 0) {
         MessageBox::show(this, QStringLiteral("请选中需要编辑信息的学员."));
@@ -231,7 +241,8 @@ void StudentFormPage::startNew()
     Q_EMIT pageRequested(MainPage::StudentForm);
     setMode(Mode::New);
     setNavigation(false, false, false, false);
-    setText(NumberField, ProposedStudentNumber(m_records));
+    m_proposedNumber = ProposedStudentNumber(m_records);
+    setText(NumberField, m_proposedNumber);
     clearAllButNumber();
 }
 
@@ -282,7 +293,7 @@ void StudentFormPage::closePage()
     if (!m_modify->isEnabled())
         m_records.close();
     m_datePicker->hide();
-    Q_EMIT pageRequested(MainPage::StudentList);
+    Q_EMIT pageRequested(0);
 }
 
 bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
@@ -296,22 +307,35 @@ bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
 
 void StudentFormPage::addStudent()
 {
-    const QStringList saved = texts();
-    if (!m_changes.add(this, saved))
+    const std::optional<QString> added = m_changes.add(this, texts(), m_proposedNumber);
+    if (!added)
         return;
     Q_EMIT feeTotalsChanged();
     clearAllButNumber();
-    const int number = TextToInt(saved[NumberField]);
-    if (number > 0)
-        setText(NumberField, NumberToText(AddSaturated(number, 1)));
+    const int number = TextToInt(*added);
+    m_proposedNumber = number > 0 ? NumberToText(AddSaturated(number, 1)) : QString();
+    setText(NumberField, number > 0 ? m_proposedNumber : *added);
 }
 
 void StudentFormPage::modifyStudent()
 {
     const QStringList saved = texts();
-    if (!m_changes.modify(this, saved, m_editRecord))
+    const TraineeWriteOutcome outcome = m_changes.modify(this, saved, m_editRecord, m_shownTexts);
+    if (outcome.kind == TraineeWriteOutcome::Kind::ChangedElsewhere) {
+        // The clerk sees what the other desk stored and decides again; the totals followed the list row.
+        fillForm(outcome.currentTexts);
+        Q_EMIT feeTotalsChanged();
         return;
-    Q_EMIT pageRequested(MainPage::StudentList);
+    }
+    if (outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere) {
+        Q_EMIT feeTotalsChanged();
+        Q_EMIT pageRequested(0);
+        return;
+    }
+    if (outcome.kind != TraineeWriteOutcome::Kind::Done)
+        return;
+    m_shownTexts = saved;
+    Q_EMIT pageRequested(0);
     if (m_amountsEdited) {
         const int fee = TextToInt(saved[FeeColumn]);
         const int misc = TextToInt(saved[MiscFeeColumn]);

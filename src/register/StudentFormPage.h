@@ -52,6 +52,8 @@ private:
     void setMode(Mode mode);
     void setNavigation(bool first, bool previous, bool next, bool last);
     void loadStudentForm();
+    // Shows the 29 stored texts of a record.
+    void fillForm(const QStringList &stored);
     void clearAllButNumber();
     void firstRecord();
     void previousRecord();
@@ -69,6 +71,11 @@ private:
     QString m_currentNumber;
     // The 编号 of the trainee being edited.
     qint64 m_editRecord = 0;
+    // The texts of the record being edited as they were stored when the form showed it: saving
+    // is refused when another desk changed them meanwhile.
+    QStringList m_shownTexts;
+    // The 学员编号 the form offered for a new trainee.
+    QString m_proposedNumber;
     bool m_amountsEdited = false;
     int m_loadedFee = 0;
     int m_loadedMiscFee = 0;
