@@ -26,6 +26,11 @@ namespace {
 
 const QString Notice = QStringLiteral("操作提示!");
 
+QString ChangedElsewhereText()
+{
+    return QStringLiteral("该用户刚被其他电脑修改过,没有保存.\n列表中现在是最新的用户,请核对后再操作.");
+}
+
 // A new password that is not empty: only blanks would digest as the empty password, and a
 // character GBK lacks would digest as "?".
 bool passwordStorable(QWidget *parent, const QString &password, const QString &title)
@@ -129,7 +134,9 @@ AccountSettingsWindow::~AccountSettingsWindow()
 void AccountSettingsWindow::loadAccounts()
 {
     std::vector<ListRow> rows;
-    for (const Account &account : AccountStore(m_connection, m_records).accounts()) {
+    AccountStore accounts(m_connection, m_records);
+    m_shownVersions = accounts.versions();
+    for (const Account &account : accounts.accounts()) {
         if (!isAdministrator() && account.id != m_loggedInId)
             continue;
         ListRow row;
@@ -246,7 +253,12 @@ void AccountSettingsWindow::changePassword()
         return;
     }
     const QString hash = PasswordHash(password);
-    if (!hash.isEmpty() && accounts.changePassword(*account, hash)) {
+    const AccountStore::Change change =
+        hash.isEmpty() ? AccountStore::Change::Failed : accounts.changePassword(*account, hash, m_shownVersions.value(*account));
+    if (change == AccountStore::Change::ChangedElsewhere) {
+        MessageBox::show(this, ChangedElsewhereText(), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        loadAccounts();
+    } else if (change == AccountStore::Change::Done) {
         loadAccounts();
         MessageBox::show(this, QStringLiteral("修改成功,软件重启后生效."), Notice, MessageBox::Icon::Information);
         m_userNameBox->clear();
@@ -276,7 +288,7 @@ void AccountSettingsWindow::deleteAccount()
                                          MessageBox::Icon::None, MessageBox::Buttons::OkCancel);
     if (answer != MessageBox::Answer::Ok)
         return;
-    if (refuseRemoval(accounts.remove(*account, m_loggedInId)))
+    if (refuseRemoval(accounts.remove(*account, m_loggedInId, m_shownVersions.value(*account))))
         return;
     loadAccounts();
     m_userNameBox->clear();
@@ -299,6 +311,10 @@ bool AccountSettingsWindow::refuseRemoval(AccountStore::Removal removal)
         break;
     case Removal::LoggedIn:
         MessageBox::show(this, QStringLiteral("不能删除当前登录的用户."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        break;
+    case Removal::ChangedElsewhere:
+        MessageBox::show(this, ChangedElsewhereText(), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        loadAccounts();
         break;
     case Removal::Failed:
         MessageBox::show(this, QStringLiteral("删除失败."), Notice, MessageBox::Icon::Information);

@@ -5,6 +5,7 @@
 #include "data/RecordSet.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <optional>
 
@@ -54,9 +55,11 @@ private:
     RecordSet m_records{m_connection};
     // The account logged in, when it belongs to this register.
     std::optional<qint64> m_loggedInId;
+    // The version of each listed account when the list was filled (AccountStore::versions).
+    QHash<qint64, QString> m_shownVersions;
     AccountRole m_role;
-    ReportListModel *m_model = nullptr;
-    ReportListView *m_list = nullptr;
+    RecordListModel *m_model = nullptr;
+    RecordListView *m_list = nullptr;
     QLineEdit *m_userNameBox = nullptr;
     QLineEdit *m_passwordBox = nullptr;
     QLineEdit *m_oldPasswordBox = nullptr;

@@ -125,6 +125,38 @@ bool AccountStore::exists(const QString &userName)
     return userNames().contains(userName);
 }
 
+QHash<qint64, QString> AccountStore::versionsWhere(const QString &condition, const QVariant &value)
+{
+    const bool upgraded = m_connection.database().record(QStringLiteral("manager")).contains(HashField);
+    const QString hash = upgraded ? HashField : QStringLiteral("null");
+    QHash<qint64, QString> result;
+    if (m_records.open(QStringLiteral("select 编号, 用户名, 权限, 密码, %1 from manager where %2 = ?").arg(hash, condition),
+                       RecordSet::Source::Statement, {value})) {
+        for (; !m_records.atEnd(); m_records.moveNext()) {
+            QStringList parts;
+            for (int field = 1; field < 5; ++field)
+                parts.append(m_records.field(field));
+            // A separator no name or digest holds.
+            result.insert(m_records.field(0).toLongLong(), parts.join(QChar(0x1f)));
+        }
+    }
+    m_records.close();
+    return result;
+}
+
+QHash<qint64, QString> AccountStore::versions()
+{
+    return versionsWhere(QStringLiteral("1"), 1);
+}
+
+bool AccountStore::stillShown(qint64 id, const std::optional<QString> &shownVersion)
+{
+    if (!shownVersion)
+        return true;
+    const QHash<qint64, QString> current = versionsWhere(IdField, id);
+    return current.value(id) == *shownVersion;
+}
+
 QList<AccountStore::StoredPassword> AccountStore::storedPasswords(const QString &condition, const QVariant &value)
 {
     // A register whose table could not be upgraded (a read-only file) still logs in with 密码.
@@ -170,19 +202,26 @@ bool AccountStore::add(const QString &userName, const QString &passwordHash, Acc
                                 {userName, passwordHash, StoredRights(role)});
 }
 
-bool AccountStore::changePassword(qint64 id, const QString &passwordHash)
+AccountStore::Change AccountStore::changePassword(qint64 id, const QString &passwordHash, const std::optional<QString> &shownVersion)
 {
     // An update that matches no row still succeeds; the row is looked for in the same transaction.
-    if (!m_connection.beginTransaction())
-        return false;
-    if (findById(accounts(), id)
-        && m_connection.execute(QStringLiteral("update manager set 密码散列 = ?, 密码 = null, 错误次数 = null, 锁定到期 = null "
-                                               "where 编号 = ?"),
-                                {passwordHash, id})
+    if (!m_connection.beginSerialWrite(QStringLiteral("manager")))
+        return Change::Failed;
+    if (!findById(accounts(), id)) {
+        m_connection.rollback();
+        return Change::Failed;
+    }
+    if (!stillShown(id, shownVersion)) {
+        m_connection.rollback();
+        return Change::ChangedElsewhere;
+    }
+    if (m_connection.execute(QStringLiteral("update manager set 密码散列 = ?, 密码 = null, 错误次数 = null, 锁定到期 = null "
+                                            "where 编号 = ?"),
+                             {passwordHash, id})
         && m_connection.commit())
-        return true;
+        return Change::Done;
     m_connection.rollback();
-    return false;
+    return Change::Failed;
 }
 
 bool AccountStore::upgradePassword(const PasswordMatch &match, const QString &passwordHash)
@@ -257,11 +296,13 @@ AccountStore::Removal AccountStore::checkRemoval(qint64 id, std::optional<qint64
     return Removal::Allowed;
 }
 
-AccountStore::Removal AccountStore::remove(qint64 id, std::optional<qint64> loggedInId)
+AccountStore::Removal AccountStore::remove(qint64 id, std::optional<qint64> loggedInId, const std::optional<QString> &shownVersion)
 {
-    if (!m_connection.beginTransaction())
+    if (!m_connection.beginSerialWrite(QStringLiteral("manager")))
         return Removal::Failed;
-    const Removal removal = checkRemoval(id, loggedInId);
+    Removal removal = checkRemoval(id, loggedInId);
+    if (removal == Removal::Allowed && !stillShown(id, shownVersion))
+        removal = Removal::ChangedElsewhere;
     if (removal == Removal::Allowed
         && m_connection.execute(QStringLiteral("delete from manager where 编号 = ?"), {id})
         && m_connection.commit())

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountRights.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,10 +58,16 @@ public:
     // The role of the account of that 编号 in this register; an operator when it is not there.
     AccountRole role(qint64 id);
 
+    // What of each account another desk may change (name, rights, stored password), by 编号, as
+    // the list of a window shows them: a change of an account is refused once its version is no
+    // longer the one shown. Failed logins do not count as a change.
+    QHash<qint64, QString> versions();
+
     bool add(const QString &userName, const QString &passwordHash, AccountRole role);
-    // Stores a new password hash (the older digest goes) and ends any lockout. False also when
-    // the account is no longer there.
-    bool changePassword(qint64 id, const QString &passwordHash);
+    enum class Change { Done, ChangedElsewhere, Failed };
+    // Stores a new password hash (the older digest goes) and ends any lockout, as long as the
+    // account still has shownVersion (when given). Failed also when the account is no longer there.
+    Change changePassword(qint64 id, const QString &passwordHash, const std::optional<QString> &shownVersion = {});
     // Replaces the older stored text a login matched by the strong form of the same password,
     // unless the account changed in between. True when it was replaced.
     bool upgradePassword(const PasswordMatch &match, const QString &passwordHash);
@@ -78,12 +85,13 @@ public:
     // Why an account may not be removed: the last account (nobody could log in any more), the
     // last administrator (nobody could manage the accounts) and the account logged in (in this
     // register) always stay.
-    enum class Removal { Allowed, LastAccount, LastAdministrator, LoggedIn, Failed };
+    enum class Removal { Allowed, LastAccount, LastAdministrator, LoggedIn, ChangedElsewhere, Failed };
     // Whether the account may be removed; Failed when it cannot be read or is no longer there.
     Removal checkRemoval(qint64 id, std::optional<qint64> loggedInId);
     // Checks again and removes the account in one transaction, so that another window cannot
-    // remove the other accounts in between; Allowed when it was removed.
-    Removal remove(qint64 id, std::optional<qint64> loggedInId);
+    // remove the other accounts in between; Allowed when it was removed. With shownVersion, only
+    // while the account still has it.
+    Removal remove(qint64 id, std::optional<qint64> loggedInId, const std::optional<QString> &shownVersion = {});
 
 private:
     struct StoredPassword
@@ -92,6 +100,10 @@ private:
         QString stored;
     };
     QList<StoredPassword> storedPasswords(const QString &condition, const QVariant &value);
+    // The versions of the accounts matching the condition on the bound value ("1 = ?" for all).
+    QHash<qint64, QString> versionsWhere(const QString &condition, const QVariant &value);
+    // Inside a transaction: whether the account still has the version shown (true when none was given).
+    bool stillShown(qint64 id, const std::optional<QString> &shownVersion);
 
     DatabaseConnection &m_connection;
     RecordSet &m_records;

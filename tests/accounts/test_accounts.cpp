@@ -193,10 +193,10 @@ private Q_SLOTS:
         QVERIFY(!store.matchPassword(QStringLiteral("123"), QStringLiteral("other")));
 
         const QString before24 = storedDigest(path, QStringLiteral("24"));
-        QVERIFY(store.changePassword(30, PasswordHash(QStringLiteral("new"))));
+        QCOMPARE(store.changePassword(30, PasswordHash(QStringLiteral("new"))), AccountStore::Change::Done);
         QVERIFY(PasswordMatches(QStringLiteral("new"), storedDigest(path, QStringLiteral("30"))));
         QCOMPARE(storedDigest(path, QStringLiteral("24")), before24);
-        QVERIFY(!store.changePassword(99, PasswordHash(QStringLiteral("new")))); // no such row
+        QCOMPARE(store.changePassword(99, PasswordHash(QStringLiteral("new"))), AccountStore::Change::Failed); // no such row
         QCOMPARE(managerRows(path).size(), 3);
     }
 
