@@ -29,6 +29,7 @@ QT_QPA_PLATFORM=offscreen build/test/bench/bench_register_ops 2000
 build/test/bench/bench_export 2000 --rounds 1
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_report 500
 QT_QPA_PLATFORM=offscreen build/test/bench/bench_server 2000
+build/test/bench/bench_desks 50
 
 echo "== pulled in with add_subdirectory()"
 cmake -S scripts/embedded -B build/embedded -G Ninja -DVANTEO_SOURCE_DIR="$PWD" "${launcher[@]}"
