@@ -1,6 +1,5 @@
 #include "exchange/ListExport.h"
 
-#include "data/PartialFile.h"
 #include "exchange/SheetTable.h"
 #include "exchange/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
@@ -19,22 +18,7 @@ bool ExportList(const ReportListModel &list, const QString &path, QString *error
                            [&list](int row, int column) { return list.cellText(row, column); }, progress};
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return WriteXlsx(table, path, error);
-
-    // An unfinished file is removed; an earlier export stays until the new one is complete.
-    PartialFile file(path);
-    if (!file.create()) {
-        if (error)
-            *error = WorkbookWriteFailedText();
-        return false;
-    }
-    if (!WriteXls(table, file.file(), error))
-        return false;
-    if (!file.replace()) {
-        if (error)
-            *error = WorkbookWriteFailedText();
-        return false;
-    }
-    return true;
+    return WriteXlsFile(table, path, error);
 }
 
 } // namespace vanteo

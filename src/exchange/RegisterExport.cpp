@@ -2,6 +2,7 @@
 
 #include "data/CsvText.h"
 #include "data/DatabaseConnection.h"
+#include "data/PartialFile.h"
 #include "data/RecordSet.h"
 #include "data/TraineeColumns.h"
 #include "exchange/SheetRows.h"
@@ -10,7 +11,6 @@
 #include "exchange/XlsxWriter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vanteo {
 
@@ -23,42 +23,29 @@ bool failWith(QString *error, const QString &message)
     return false;
 }
 
+// An earlier file at path stays until the new one is complete; an unfinished one is removed.
 bool writeCsv(const SheetTable &table, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(error, file.errorString());
+    PartialFile file(path);
+    if (!file.create())
+        return failWith(error, CannotCreateFileText(path));
     QStringList fields = table.titles;
     QByteArray chunk = CsvRecord(fields).toUtf8();
     for (int row = 0; row < table.rowCount; ++row) {
-        if (row % RowsPerProgressReport == 0 && !ContinueWork(table.progress, row, table.rowCount)) {
-            file.cancelWriting();
-            return failWith(error, QStringLiteral("导出已取消。"));
-        }
+        if (row % RowsPerProgressReport == 0 && !ContinueWork(table.progress, row, table.rowCount))
+            return failWith(error, ExportStoppedText());
         for (int column = 0; column < fields.size(); ++column)
             fields[column] = table.cell(row, column);
         chunk += CsvRecord(fields).toUtf8();
         if (chunk.size() > (1 << 20)) {
-            if (file.write(chunk) != chunk.size())
-                break;
+            if (file.file().write(chunk) != chunk.size())
+                return failWith(error, WorkbookWriteFailedText());
             chunk.clear();
         }
     }
-    if (file.write(chunk) != chunk.size() || !file.commit())
-        return failWith(error, file.errorString());
-    return true;
-}
-
-bool writeXls(const SheetTable &table, const QString &path, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(error, file.errorString());
-    if (!WriteXls(table, file, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() || failWith(error, file.errorString());
+    if (file.file().write(chunk) != chunk.size())
+        return failWith(error, WorkbookWriteFailedText());
+    return file.replace() || failWith(error, CannotReplaceFileText(path));
 }
 
 } // namespace
@@ -94,7 +81,7 @@ bool ExportRegister(DatabaseConnection &connection, const QString &path, QString
         return writeCsv(table, path, error);
     if (suffix == u"xlsx")
         return WriteXlsx(table, path, error);
-    return writeXls(table, path, error);
+    return WriteXlsFile(table, path, error);
 }
 
 } // namespace vanteo

@@ -2,6 +2,8 @@
 
 #include "data/WorkProgress.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,15 @@ inline constexpr int MaxCellTextLength = 32767;
 inline QString WorkbookWriteFailedText()
 {
     return QStringLiteral("写入文件失败，磁盘可能已满或没有写入权限。");
+}
+inline QString CannotCreateFileText(const QString &path)
+{
+    return QStringLiteral("无法在文件夹「%1」中创建文件，文件夹可能不存在或没有写入权限。")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+inline QString CannotReplaceFileText(const QString &path)
+{
+    return QStringLiteral("无法替换文件「%1」，它可能正被其他程序使用或没有写入权限。").arg(QDir::toNativeSeparators(path));
 }
 inline QString ExportStoppedText()
 {

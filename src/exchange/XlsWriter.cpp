@@ -1,5 +1,6 @@
 #include "exchange/XlsWriter.h"
 
+#include "data/PartialFile.h"
 #include "exchange/CompoundFileWriter.h"
 #include "exchange/LittleEndian.h"
 #include "exchange/SharedStringTable.h"
@@ -331,6 +332,16 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     if (!ok)
         return failWith(error, WorkbookWriteFailedText());
     return true;
+}
+
+bool WriteXlsFile(const SheetTable &table, const QString &path, QString *error)
+{
+    PartialFile file(path);
+    if (!file.create())
+        return failWith(error, CannotCreateFileText(path));
+    if (!WriteXls(table, file.file(), error))
+        return false;
+    return file.replace() || failWith(error, CannotReplaceFileText(path));
 }
 
 } // namespace vanteo

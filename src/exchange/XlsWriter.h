@@ -16,6 +16,10 @@ namespace vanteo {
 // hold a partial file, which is why callers write through PartialFile.
 bool WriteXls(const SheetTable &table, QIODevice &out, QString *error = nullptr);
 
+// Writes the workbook to a file through PartialFile: an earlier file at path stays until the
+// new one is complete; false with a reason in *error.
+bool WriteXlsFile(const SheetTable &table, const QString &path, QString *error = nullptr);
+
 // Rows of one .xls sheet, the title row included.
 inline constexpr int XlsMaxRowsPerSheet = 65536;
 inline constexpr int XlsMaxColumns = 256;

@@ -2,9 +2,7 @@
 
 #include "data/PartialFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -91,8 +89,7 @@ bool WriteXlsx(const SheetTable &table, const QString &path, QString *error)
     // The library writes to a file name: the file beside the target, placed when complete.
     PartialFile file(path);
     if (!file.create())
-        return failWith(error, QStringLiteral("无法在文件夹「%1」中创建文件，文件夹可能不存在或没有写入权限。")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return failWith(error, CannotCreateFileText(path));
     file.file().close();
     const QString temporaryPath = file.path();
 
@@ -118,8 +115,7 @@ bool WriteXlsx(const SheetTable &table, const QString &path, QString *error)
         return failWith(error, stopped);
 
     if (!file.replace())
-        return failWith(error, QStringLiteral("无法替换文件「%1」，它可能正被其他程序使用或没有写入权限。")
-                                   .arg(QDir::toNativeSeparators(path)));
+        return failWith(error, CannotReplaceFileText(path));
     return true;
 }
 

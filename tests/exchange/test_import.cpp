@@ -5,11 +5,13 @@
 #include "exchange/CellText.h"
 #include "exchange/CsvFileReader.h"
 #include "exchange/RegisterExport.h"
+#include "exchange/SheetTable.h"
 #include "exchange/SheetRows.h"
 #include "exchange/TraineeImport.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void cellTexts();
     void ownExportsComeBackWhole_data();
     void ownExportsComeBackWhole();
+    void failedOrStoppedExportKeepsTheEarlierFile_data();
+    void failedOrStoppedExportKeepsTheEarlierFile();
     void refusalsAndProposedNumbers();
     void clerksMatchDecides();
     void stoppedImportWritesNothing();
@@ -159,7 +163,7 @@ void TestImport::readsFilesOfOtherSoftware()
     QFETCH(QStringList, registered);
     TestRunDirectory run;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath);
+    QVERIFY(MakeRegister(registerPath));
     TraineeImport import;
     importInto(registerPath, Fixtures + u'/' + file, import);
     QCOMPARE(import.ignoredTitles(), QStringList{QStringLiteral("班级")});
@@ -259,13 +263,13 @@ void TestImport::ownExportsComeBackWhole()
     }
     trainees[0][0] = QStringLiteral("007");
     trainees[0][1] = QStringLiteral("欧阳 \"小\",明");
-    trainees[0][10] = QStringLiteral("3200.0");
+    trainees[0][TraineeColumnIndex(QStringLiteral("交费金额"))] = QStringLiteral("3200.0");
     trainees[0][8] = QStringLiteral("2024-3-5");
     trainees[1][28] = QStringLiteral("两行\n备注，𠀀") + QString(200, u'长');
     trainees[2][5] = QString();  // an empty cell in the middle
     trainees[2][28] = QString(); // and at the end of the row
     const QString source = run.filePath(QStringLiteral("source.mdb"));
-    MakeRegister(source, trainees);
+    QVERIFY(MakeRegister(source, trainees));
     const QString file = run.filePath(QStringLiteral("list.") + suffix);
     {
         DatabaseConnection connection;
@@ -274,7 +278,7 @@ void TestImport::ownExportsComeBackWhole()
         QVERIFY2(ExportRegister(connection, file, &error), qPrintable(error));
     }
     const QString target = run.filePath(QStringLiteral("target.mdb"));
-    MakeRegister(target);
+    QVERIFY(MakeRegister(target));
     TraineeImport import;
     importInto(target, file, import);
     QVERIFY(import.ignoredTitles().isEmpty());
@@ -283,24 +287,58 @@ void TestImport::ownExportsComeBackWhole()
     QCOMPARE(storedCounts(target).nulls, 0);
 }
 
+void TestImport::failedOrStoppedExportKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xls") << QStringLiteral("xls");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+}
+
+// A folder that is not there gets a message in the operator's words; a stopped export leaves the
+// earlier file as it was and nothing else beside it.
+void TestImport::failedOrStoppedExportKeepsTheEarlierFile()
+{
+    QFETCH(QString, suffix);
+    TestRunDirectory run;
+    const QString source = run.filePath(QStringLiteral("source.mdb"));
+    QVERIFY(MakeRegister(source, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲")), TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
+    DatabaseConnection connection;
+    QVERIFY(connection.open(source));
+
+    const QString nowhere = run.filePath(QStringLiteral("没有的文件夹/list.") + suffix);
+    QString error;
+    QVERIFY(!ExportRegister(connection, nowhere, &error));
+    QCOMPARE(error, CannotCreateFileText(nowhere));
+    QVERIFY(!QFile::exists(nowhere));
+
+    const QString earlier = QStringLiteral("list.") + suffix;
+    QVERIFY(run.writeFile(earlier, "earlier export"));
+    const auto stopAtOnce = [](qint64, qint64) { return false; };
+    QVERIFY(!ExportRegister(connection, run.filePath(earlier), &error, stopAtOnce));
+    QCOMPARE(error, ExportStoppedText());
+    QCOMPARE(FileBytes(run.filePath(earlier)), QByteArray("earlier export"));
+    QCOMPARE(QDir(run.path()).entryList(QDir::Files), QStringList({earlier, QStringLiteral("source.mdb")}));
+}
+
 void TestImport::refusalsAndProposedNumbers()
 {
     TestRunDirectory run;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
     // The newest trainee decides the proposed number, not the largest.
-    MakeRegister(registerPath, {TraineeFields(QStringLiteral("500"), QStringLiteral("甲")),
-                                TraineeFields(QStringLiteral("41"), QStringLiteral("乙"))});
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("500"), QStringLiteral("甲")),
+                                        TraineeFields(QStringLiteral("41"), QStringLiteral("乙"))}));
     const QString fifty = QString(49, u'名') + QStringLiteral("𠀀"); // 50 characters, 51 UTF-16 units
-    run.writeFile(QStringLiteral("list.csv"),
-                  (QStringLiteral("姓名,学员编号,住址\n"
-                                  "丙,,\n"        // 2: gets 42
-                                  "丁,500,\n"     // 3: in the register
-                                  "戊,42,\n"      // 4: as row 2
-                                  "%1,,\n"        // 5: 50 characters fit; gets 43
-                                  "己,77,%2\n"    // 6: an address of 51 characters
-                                  "庚,,\n")       // 7: gets 44
-                       .arg(fifty, QString(51, u'址')))
-                      .toUtf8());
+    QVERIFY(run.writeFile(QStringLiteral("list.csv"),
+                          (QStringLiteral("姓名,学员编号,住址\n"
+                                          "丙,,\n"        // 2: gets 42
+                                          "丁,500,\n"     // 3: in the register
+                                          "戊,42,\n"      // 4: as row 2
+                                          "%1,,\n"        // 5: 50 characters fit; gets 43
+                                          "己,77,%2\n"    // 6: an address of 51 characters
+                                          "庚,,\n")       // 7: gets 44
+                               .arg(fifty, QString(51, u'址')))
+                              .toUtf8()));
     TraineeImport import;
     QString error;
     QVERIFY2(import.read(run.filePath(QStringLiteral("list.csv")), &error), qPrintable(error));
@@ -329,8 +367,8 @@ void TestImport::clerksMatchDecides()
 {
     TestRunDirectory run;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath);
-    run.writeFile(QStringLiteral("list.csv"), QStringLiteral("学员编号,姓名,班级\n1,张三,甲班\n").toUtf8());
+    QVERIFY(MakeRegister(registerPath));
+    QVERIFY(run.writeFile(QStringLiteral("list.csv"), QStringLiteral("学员编号,姓名,班级\n1,张三,甲班\n").toUtf8()));
     TraineeImport import;
     QString error;
     QVERIFY(import.read(run.filePath(QStringLiteral("list.csv")), &error));
@@ -355,11 +393,11 @@ void TestImport::stoppedImportWritesNothing()
 {
     TestRunDirectory run;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
     QByteArray csv = "学员编号,姓名\n";
     for (int n = 0; n < 1000; ++n)
         csv += QByteArray::number(n + 100) + ",x\n";
-    run.writeFile(QStringLiteral("list.csv"), csv);
+    QVERIFY(run.writeFile(QStringLiteral("list.csv"), csv));
     TraineeImport import;
     QString error;
     QVERIFY(import.read(run.filePath(QStringLiteral("list.csv")), &error));
@@ -407,9 +445,9 @@ void TestImport::badFilesWriteNothing()
     QFETCH(QString, message);
     TestRunDirectory run;
     const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
-    MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))});
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
     const QByteArray before = FileBytes(registerPath);
-    run.writeFile(name, bytes);
+    QVERIFY(run.writeFile(name, bytes));
     TraineeImport import;
     QString error;
     QVERIFY(!import.read(run.filePath(name), &error));
@@ -437,7 +475,7 @@ void TestImport::millionEmptyRows()
     const QString path = run.filePath(name);
     constexpr int Rows = 1000000;
     if (name.endsWith(u".csv")) {
-        run.writeFile(name, QByteArray("学员编号,姓名\n") + QByteArray(Rows, '\n'));
+        QVERIFY(run.writeFile(name, QByteArray("学员编号,姓名\n") + QByteArray(Rows, '\n')));
     } else {
         QByteArray rows = titled ? QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>") : QByteArray();
         for (int r = 2; r <= Rows; ++r)
