@@ -100,9 +100,17 @@ private Q_SLOTS:
         RecordSet records(connection);
         QVERIFY(records.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
         QCOMPARE(records.recordCount(), 0);
-        QCOMPARE(records.fieldCount(), 30);
+        QCOMPARE(records.fieldCount(), TraineeColumnCount + 1);
         QCOMPARE(records.fieldName(0), QStringLiteral("编号"));
-        QCOMPARE(records.fieldName(29), QStringLiteral("备注"));
+        // The trainee table is made from the column table: its columns in order, each holding
+        // exactly its limit.
+        for (int i = 0; i < TraineeColumnCount; ++i) {
+            const TraineeColumn &column = TraineeColumns().at(i);
+            QCOMPARE(records.fieldName(i + 1), column.name);
+            const QString insert = QStringLiteral("insert into 学员管理 (%1) values (?)").arg(DatabaseConnection::quoteName(column.name));
+            QVERIFY2(connection.execute(insert, {QString(column.maxLength, QChar(u'字'))}), qPrintable(column.name));
+            QVERIFY2(!connection.execute(insert, {QString(column.maxLength + 1, QChar(u'字'))}), qPrintable(column.name));
+        }
 
         QVERIFY(records.open(QStringLiteral("manager"), RecordSet::Source::Table));
         QCOMPARE(records.recordCount(), 2);
@@ -116,27 +124,6 @@ private Q_SLOTS:
         QCOMPARE(records.field(QStringLiteral("密码")), md5(build::SecondAccountPassword));
         records.moveNext();
         QVERIFY(records.atEnd());
-    }
-
-    // The template's trainee table is made from the column table: the same columns in the same
-    // order, each holding exactly its limit.
-    void templateTraineeTableFollowsTheColumnTable()
-    {
-        test::TestRunDirectory run;
-        const QString path = run.filePath(QStringLiteral("r.mdb"));
-        QVERIFY(WriteDatabaseTemplate(path));
-        DatabaseConnection connection;
-        QVERIFY(connection.open(path));
-        RecordSet records(connection);
-        QVERIFY(records.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
-        QCOMPARE(records.fieldCount(), TraineeColumnCount + 1);
-        for (int i = 0; i < TraineeColumnCount; ++i) {
-            const TraineeColumn &column = TraineeColumns().at(i);
-            QCOMPARE(records.fieldName(i + 1), column.name);
-            const QString insert = QStringLiteral("insert into 学员管理 (%1) values (?)").arg(DatabaseConnection::quoteName(column.name));
-            QVERIFY2(connection.execute(insert, {QString(column.maxLength, QChar(u'字'))}), qPrintable(column.name));
-            QVERIFY2(!connection.execute(insert, {QString(column.maxLength + 1, QChar(u'字'))}), qPrintable(column.name));
-        }
     }
 
     void templateNeverReplacesAFile()
