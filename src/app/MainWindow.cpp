@@ -8,7 +8,9 @@
 #include "app/WindowPlacement.h"
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
+#include "data/NetworkFileSystem.h"
 #include "data/RegisterAddress.h"
+#include "data/RegisterWatch.h"
 #include "data/RunDirectory.h"
 #include "data/ServerRegisters.h"
 #include "data/SettingsFile.h"
@@ -71,6 +73,8 @@ namespace {
 
 constexpr int UpdateCheckDelayMs = 10000;
 constexpr int ReopenWaitMs = 2000;
+// How often a change that waits for an open question looks whether it may be shown.
+constexpr int ChangesWaitingMs = 300;
 
 } // namespace
 
@@ -100,6 +104,11 @@ MainWindow::MainWindow()
     m_updates = std::make_unique<UpdateChecker>(this);
     m_updates->setOpenWebsite([this] { m_actions->website->trigger(); });
     m_updates->setEndProgram([this] { endProgram(); });
+
+    m_watch = new RegisterWatch(this);
+    m_changesWaiting = new QTimer(this);
+    m_changesWaiting->setSingleShot(true);
+    m_changesWaiting->setInterval(ChangesWaitingMs);
 
     connectCommands();
 }
@@ -191,6 +200,18 @@ void MainWindow::connectCommands()
         });
         connect(page, &LedgerPage::printRequested, this, [this, page] { OpenPrintSetup(page->list(), this); });
     }
+    connect(m_watch, &RegisterWatch::traineesChanged, this, [this] {
+        m_traineesChanged = true;
+        showOtherDesksTrainees();
+    });
+    connect(m_watch, &RegisterWatch::ledgerChanged, this, [this] {
+        m_ledgerChanged = true;
+        showOtherDesksLedger();
+    });
+    connect(m_changesWaiting, &QTimer::timeout, this, [this] {
+        showOtherDesksTrainees();
+        showOtherDesksLedger();
+    });
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         // One automatic update check per run.
         m_updateTimer->stop();
@@ -241,6 +262,7 @@ bool MainWindow::start()
     m_studentPage->setSelectedHeaderColumn(-1);
     if (!m_connection.open(m_state.databasePath))
         MessageBox::show(this, OpenFailureText(m_connection, m_state.databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    warnOfSharedFolder(m_state.databasePath);
     EnsureStudentNumberIndex(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
@@ -250,6 +272,7 @@ bool MainWindow::start()
     loadLedger();
     m_incomePage->list()->fitAllColumns();
     m_expensePage->list()->fitAllColumns();
+    watchRegister();
 
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(QString::fromUtf8(build::DefaultSchoolName));
@@ -336,10 +359,12 @@ void MainWindow::reopenDatabase(const QString &path)
     showCaption();
     if (!m_connection.open(path))
         MessageBox::show(this, OpenFailureText(m_connection, path), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+    warnOfSharedFolder(path);
     EnsureStudentNumberIndex(m_connection);
     showMainPage();
     m_studentPage->loadStudentList();
     loadLedger();
+    watchRegister();
     m_studentPage->setBusy(false);
 }
 
@@ -623,8 +648,56 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeConnection()
 {
+    m_watch->stop();
     m_records.close();
     m_connection.close();
+}
+
+void MainWindow::watchRegister()
+{
+    QStringList entryFiles;
+    if (!m_connection.isServer()) {
+        for (const LedgerSide *side : {&LedgerSide::Income(), &LedgerSide::Expense()})
+            entryFiles.append(EntryFilePath(*side, m_state.databasePath));
+    }
+    m_watch->start(m_connection, entryFiles);
+}
+
+void MainWindow::showOtherDesksTrainees()
+{
+    if (!m_traineesChanged)
+        return;
+    // Not under a question the clerk is answering: the rows it is about stay where they are.
+    if (QApplication::activeModalWidget()) {
+        m_changesWaiting->start();
+        return;
+    }
+    m_traineesChanged = false;
+    m_studentPage->reloadKeepingView();
+    refreshIncomeTotals();
+}
+
+void MainWindow::showOtherDesksLedger()
+{
+    if (!m_ledgerChanged)
+        return;
+    if (QApplication::activeModalWidget()) {
+        m_changesWaiting->start();
+        return;
+    }
+    m_ledgerChanged = false;
+    for (LedgerPage *page : {m_expensePage, m_incomePage})
+        page->loadList();
+}
+
+void MainWindow::warnOfSharedFolder(const QString &path)
+{
+    if (RegisterAddress::parse(path).isServer() || !OnNetworkFileSystem(path))
+        return;
+    MessageBox::show(this,
+                     QStringLiteral("数据库文件在网络共享的文件夹里(NFS/SMB)，几台电脑同时使用它可能把数据写坏。"
+                                    "多台电脑共用一个年级时，请把年级放到服务器上，各台电脑都登录服务器上的年级。"),
+                     QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
 }
 
 void MainWindow::deleteStudent()

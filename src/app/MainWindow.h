@@ -21,6 +21,7 @@ namespace vanteo {
 struct MainActions;
 class LedgerPage;
 class LedgerTotals;
+class RegisterWatch;
 struct RegisterStatistics;
 class ReportListModel;
 class ReportListView;
@@ -105,6 +106,15 @@ private:
     void endProgram();
     void showHelp();
     void closeConnection();
+    // From now on the windows follow what other desks change in the open register.
+    void watchRegister();
+    // Another desk changed the trainees, or the ledger entries: shown as a 刷新 would, but
+    // without disturbing this desk (its view of the list, an edit on the form).
+    void showOtherDesksTrainees();
+    void showOtherDesksLedger();
+    // A register file in a folder shared over the network: says once that several desks need a
+    // server register. The file is still opened.
+    void warnOfSharedFolder(const QString &path);
 
     AppState m_state;
     DatabaseConnection m_connection;
@@ -123,6 +133,11 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *m_updateTimer = nullptr;
     std::unique_ptr<UpdateChecker> m_updates;
+    RegisterWatch *m_watch = nullptr;
+    // A change that came while a question was open, shown once it is answered.
+    QTimer *m_changesWaiting = nullptr;
+    bool m_traineesChanged = false;
+    bool m_ledgerChanged = false;
 };
 
 } // namespace vanteo

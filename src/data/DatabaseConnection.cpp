@@ -222,4 +222,20 @@ QString DatabaseConnection::storedOrderColumn() const
     return m_engine ? m_engine->storedOrderColumn() : QStringLiteral("rowid");
 }
 
+qint64 DatabaseConnection::changeCounter() const
+{
+    if (!m_open)
+        return -1;
+    QSqlDatabase db = database();
+    return m_engine->changeCounter(db);
+}
+
+bool DatabaseConnection::listenForChanges()
+{
+    if (!m_open)
+        return false;
+    QSqlDatabase db = database();
+    return m_engine->listenForChanges(db, m_address);
+}
+
 } // namespace vanteo

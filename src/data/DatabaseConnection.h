@@ -53,6 +53,12 @@ public:
     qint64 identitySeed(const QString &table) const;
     bool setIdentitySeed(const QString &table, qint64 seed);
 
+    // What other connections changed: on a file a number that moves with each of their commits
+    // (-1 when unknown or on a server); on a server, after listenForChanges(), the driver's
+    // notification signal names the intake and table each time (see ChangeNotices.h).
+    qint64 changeCounter() const;
+    bool listenForChanges();
+
     // Writes a consistent copy of the open register file into the file at target, which must exist
     // and be empty: the copy reads through one read transaction, so writers of other connections
     // wait and their unfinished changes are left out.

@@ -38,6 +38,11 @@ public:
     // copied register hands out the same numbers next.
     virtual qint64 identitySeed(QSqlDatabase &db, const QString &table) const = 0;
     virtual bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const = 0;
+    // Changes that other connections commit. A file gives a number that moves whenever one did
+    // (-1 when it cannot be read); a server gives -1 and notifies instead, once the connection
+    // listens (listenForChanges, false when it cannot).
+    virtual qint64 changeCounter(QSqlDatabase &db) const = 0;
+    virtual bool listenForChanges(QSqlDatabase &db, const RegisterAddress &address) const = 0;
     // The statements that begin a transaction writing the table in which every other writer of
     // the table waits its turn, while readers go on.
     virtual QStringList serialWriteStatements(const QString &quotedTable) const = 0;

@@ -1,9 +1,11 @@
 #include "data/PostgresEngine.h"
 
+#include "data/ChangeNotices.h"
 #include "data/RegisterAddress.h"
 #include "data/ServerRegisters.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace vanteo {
@@ -85,6 +87,26 @@ QString PostgresEngine::likeCondition(const QString &quotedColumn) const
     static const QString fold =
         QStringLiteral("translate(%1, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')");
     return QStringLiteral("%1 like %2 escape ''").arg(fold.arg(quotedColumn), fold.arg(QStringLiteral("?")));
+}
+
+qint64 PostgresEngine::changeCounter(QSqlDatabase &) const
+{
+    return -1;
+}
+
+bool PostgresEngine::listenForChanges(QSqlDatabase &db, const RegisterAddress &address) const
+{
+    if (address.intake().isEmpty() || !db.driver()->hasFeature(QSqlDriver::EventNotifications))
+        return false;
+    // An intake made before desks told each other gets its triggers now; when that is refused the
+    // desk still listens, for the tables that have them.
+    if (db.transaction()) {
+        if (EnsureChangeNotices(db, address.intake()))
+            db.commit();
+        else
+            db.rollback();
+    }
+    return db.driver()->subscribeToNotification(QString::fromLatin1(RegisterChangesChannel));
 }
 
 QString PostgresEngine::storedOrderColumn() const

@@ -61,6 +61,18 @@ QString SqliteEngine::likeCondition(const QString &quotedColumn) const
     return QStringLiteral("%1 like ?").arg(quotedColumn);
 }
 
+qint64 SqliteEngine::changeCounter(QSqlDatabase &db) const
+{
+    // Moves with every commit of another connection, this process's too; never with our own.
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+bool SqliteEngine::listenForChanges(QSqlDatabase &, const RegisterAddress &) const
+{
+    return false; // a file has no one to tell: its readers look at changeCounter
+}
+
 QString SqliteEngine::storedOrderColumn() const
 {
     return QStringLiteral("rowid");

@@ -15,6 +15,8 @@ public:
     QString storedOrderColumn() const override;
     qint64 identitySeed(QSqlDatabase &db, const QString &table) const override;
     bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const override;
+    qint64 changeCounter(QSqlDatabase &db) const override;
+    bool listenForChanges(QSqlDatabase &db, const RegisterAddress &address) const override;
     QStringList serialWriteStatements(const QString &quotedTable) const override;
 };
 

@@ -3,8 +3,8 @@
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "data/SettingsFile.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "lists/SortListByColumn.h"
 #include "register/StudentQuery.h"
 #include "ui/BusyIndicator.h"
@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,8 +31,8 @@ StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &reco
     : QWidget(parent),
       m_connection(connection),
       m_records(records),
-      m_model(new ReportListModel(StudentColumnTitles(), this)),
-      m_list(named<ReportListView>(QStringLiteral("超级列表框1"), m_model))
+      m_model(new RecordListModel(StudentColumnTitles(), this)),
+      m_list(named<RecordListView>(QStringLiteral("超级列表框1"), m_model))
 {
     buildQueryBar();
     m_list->setColumnWidths(StudentColumnWidths());
@@ -46,18 +47,18 @@ StudentListPage::StudentListPage(DatabaseConnection &connection, RecordSet &reco
     layout->addWidget(m_queryFrame, 0, Qt::AlignLeft);
     layout->addWidget(m_list, 1);
 
-    connect(m_list, &ReportListView::headerClicked, this, [this](int column) {
+    connect(m_list, &RecordListView::headerClicked, this, [this](int column) {
         m_selectedHeaderColumn = column;
         Q_EMIT columnMenuRequested();
     });
-    connect(m_list, &ReportListView::listRightClicked, this, &StudentListPage::rowMenuRequested);
-    connect(m_list, &ReportListView::listDoubleClicked, this, &StudentListPage::viewRequested);
+    connect(m_list, &RecordListView::listRightClicked, this, &StudentListPage::rowMenuRequested);
+    connect(m_list, &RecordListView::listDoubleClicked, this, &StudentListPage::viewRequested);
 
     m_fillTimer = new QTimer(this);
     m_fillTimer->setSingleShot(true);
     m_fillTimer->setInterval(0);
     connect(m_fillTimer, &QTimer::timeout, this, &StudentListPage::readNextRows);
-    connect(m_model, &ReportListModel::snapshotFinished, this, &StudentListPage::finishFill);
+    connect(m_model, &RecordListModel::snapshotFinished, this, &StudentListPage::finishFill);
 }
 
 void StudentListPage::buildQueryBar()
@@ -141,9 +142,56 @@ void StudentListPage::runQuery()
     // A column that is not listed runs no statement: the set then counts as one that failed.
     m_records.close();
     m_listsWholeRegister = false;
+    m_sortedColumn = -1;
+    m_queryText = query ? query->text : QString();
+    m_queryValues = query ? query->values : QVariantList();
     if (query)
         m_records.openFirstRows(query->text, RecordSet::Source::Statement, query->values, FirstScreenRows);
     fillStudentList();
+}
+
+void StudentListPage::reloadKeepingView()
+{
+    if (!m_listsWholeRegister && m_queryText.isEmpty())
+        return; // the list shows no rows of the register
+    const auto recordAt = [this](int row) { return row >= 0 && row < m_model->rowCount() ? m_model->row(row).recordId : 0; };
+    const qint64 selectedRecord = recordAt(m_list->selectedRow());
+    const qint64 topRecord = recordAt(m_list->rowAt(0));
+    const int topScroll = m_list->verticalScrollBar()->value();
+    const int sideScroll = m_list->horizontalScrollBar()->value();
+    QList<int> widths;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        widths.append(m_list->horizontalHeader()->sectionSize(column));
+
+    // A fill still reading gives way; the form's own record set is left alone.
+    m_fillTimer->stop();
+    if (m_model->snapshot() && m_records.snapshot() == m_model->snapshot())
+        m_records.close();
+    RecordSet current(m_connection);
+    if (m_listsWholeRegister)
+        current.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
+    else
+        current.open(m_queryText, RecordSet::Source::Statement, m_queryValues);
+    m_fittedToFirstRows = false;
+    ShowStudentRows(current, *m_model, {});
+    // Every row is read: the statistics follow at once.
+    m_model->readAllRows();
+    if (!m_model->snapshot())
+        finishFill();
+
+    m_list->setColumnWidths(widths);
+    m_list->clearSelection();
+    if (m_sortedColumn >= 0)
+        SortListByColumn(*m_list, m_sortedColumn, m_sortAscending);
+    if (selectedRecord > 0)
+        m_list->selectRow(m_model->rowOfRecord(selectedRecord));
+    m_list->doItemsLayout();
+    const int topRow = topRecord > 0 ? m_model->rowOfRecord(topRecord) : -1;
+    if (topRow >= 0)
+        m_list->scrollTo(m_model->index(topRow, 0), QAbstractItemView::PositionAtTop);
+    else
+        m_list->verticalScrollBar()->setValue(topScroll);
+    m_list->horizontalScrollBar()->setValue(sideScroll);
 }
 
 bool StudentListPage::headerColumnChosen()
@@ -161,6 +209,7 @@ void StudentListPage::sortBySelectedColumn()
         return;
     m_sortAscending = !m_sortAscending;
     SortListByColumn(*m_list, m_selectedHeaderColumn, m_sortAscending);
+    m_sortedColumn = m_selectedHeaderColumn;
     m_selectedHeaderColumn = -1;
 }
 
@@ -195,6 +244,9 @@ void StudentListPage::loadStudentList()
     // A fill still reading is given up, not read to its end.
     m_records.close();
     m_listsWholeRegister = true;
+    m_sortedColumn = -1;
+    m_queryText.clear();
+    m_queryValues.clear();
     m_records.openFirstRows(QStringLiteral("学员管理"), RecordSet::Source::Table, {}, FirstScreenRows);
     fillStudentList();
 }

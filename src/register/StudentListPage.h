@@ -2,6 +2,7 @@
 
 #include "register/StudentList.h"
 
+#include <QVariantList>
 #include <QWidget>
 
 class QComboBox;
@@ -16,8 +17,8 @@ namespace vanteo {
 
 class DatabaseConnection;
 class RecordSet;
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 
 // Page "学员资料": the query bar over the trainee list `超级列表框1`.
 class StudentListPage : public QWidget
@@ -32,8 +33,8 @@ public:
 
     StudentListPage(DatabaseConnection &connection, RecordSet &records, QWidget *parent = nullptr);
 
-    ReportListModel *model() const { return m_model; }
-    ReportListView *list() const { return m_list; }
+    RecordListModel *model() const { return m_model; }
+    RecordListView *list() const { return m_list; }
 
     // Lists every trainee of the open register.
     void loadStudentList();
@@ -52,6 +53,10 @@ public:
     void showTimeQuery();
     // "查询": lists the trainees matching the bar's condition.
     void runQuery();
+    // Lists again what the list shows, every trainee or the query run last, after another desk
+    // changed the register. This desk's view stays: the sort, the selected trainee (by 编号), the
+    // top row on show, the horizontal scroll and every column's width (hidden columns too).
+    void reloadKeepingView();
 
     // The column tools: sort by, hide, and show all columns of the list.
     void sortBySelectedColumn();
@@ -80,11 +85,16 @@ private:
 
     DatabaseConnection &m_connection;
     RecordSet &m_records;
-    ReportListModel *m_model;
-    ReportListView *m_list;
+    RecordListModel *m_model;
+    RecordListView *m_list;
     int m_selectedHeaderColumn = -1;
     // Flips before each sort: ascending when it is then true.
     bool m_sortAscending = false;
+    // The column the list was sorted by since it was filled, or -1.
+    int m_sortedColumn = -1;
+    // The query whose rows the list shows, when it does not show the whole register.
+    QString m_queryText;
+    QVariantList m_queryValues;
 
     QGroupBox *m_queryFrame = nullptr;
     QLabel *m_conditionLabel = nullptr;
