@@ -195,11 +195,11 @@ private Q_SLOTS:
         const QString path = entryFile(s.run, QStringLiteral("a.mdb"), true);
         const QVariantList ten{QStringLiteral("其他"), 10.0f, QStringLiteral("2024-01-01"), QStringLiteral("备注")};
         const auto update = [&](const QString &set) {
-            test::RunOutside(path, {QStringLiteral("pragma ignore_check_constraints = on"),
-                                    QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)});
+            return test::RunOutside(path, {QStringLiteral("pragma ignore_check_constraints = on"),
+                                           QStringLiteral("update 记录表 set %1 where rowid = 2").arg(set)});
         };
         if (kind == u"noise") {
-            s.run.writeFile(QFileInfo(path).fileName(), QByteArray(3000, '\x42'));
+            QVERIFY(s.run.writeFile(QFileInfo(path).fileName(), QByteArray(3000, '\x42')));
         } else if (kind == u"amounts beyond one entry's limit") {
             const QVariantList huge{QStringLiteral("其他"), 3e38f, QString(), QString()};
             writeEntries(path, LedgerSide::Income(), {huge, huge});
@@ -208,13 +208,13 @@ private Q_SLOTS:
             if (kind == u"damaged page")
                 damageLastPage(path);
             else if (kind == u"amount beyond single precision")
-                update(QStringLiteral("收入金额 = 1e300"));
+                QVERIFY(update(QStringLiteral("收入金额 = 1e300")));
             else if (kind == u"infinite amount")
-                update(QStringLiteral("收入金额 = 9e999"));
+                QVERIFY(update(QStringLiteral("收入金额 = 9e999")));
             else if (kind == u"amount as text")
-                update(QStringLiteral("收入金额 = 'inf'"));
+                QVERIFY(update(QStringLiteral("收入金额 = 'inf'")));
             else
-                update(QStringLiteral("收入类型 = '%1'").arg(QStringLiteral("其他").repeated(10))); // 20 characters, 40 bytes
+                QVERIFY(update(QStringLiteral("收入类型 = '%1'").arg(QStringLiteral("其他").repeated(10)))); // 20 characters, 40 bytes
         }
         const QByteArray before = test::FileBytes(path);
 
