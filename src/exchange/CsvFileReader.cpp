@@ -56,6 +56,8 @@ bool ReadCsv(QByteArrayView bytes, SheetRows &rows, QString *error)
     if (!decode(bytes, &text))
         return failWith(error, QStringLiteral("这个文件的文字既不是UTF-8也不是GBK编码，无法导入。"));
 
+    // The cells never hold more than the file's text.
+    rows.reserveText(text.size());
     const QChar *at = text.constData();
     const QChar *const end = at + text.size();
     qint64 record = 0;

@@ -16,6 +16,9 @@ public:
     // Rows without any non-empty cell are dropped, unless kept (a table copied row for row).
     explicit SheetRows(bool keepEmptyRows = false) : m_keepEmptyRows(keepEmptyRows) {}
 
+    // Room for this many UTF-16 units of cell text, when a reader knows it beforehand: the text
+    // then grows without being copied again and again.
+    void reserveText(qsizetype units) { m_text.reserve(units); }
     // Starts a row; cells then come left to right.
     void startRow(qint64 sheetRowNumber);
     // Sets a cell of the current row; columns must grow, the cells skipped stay empty.
