@@ -9,7 +9,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "exchange/ListExport.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "register/StudentList.h"
 
 #include <QCoreApplication>
@@ -55,11 +55,11 @@ struct ListOfRegister
     }
     DatabaseConnection connection;
     RecordSet records{connection};
-    ReportListModel model{StudentColumnTitles()};
+    RecordListModel model{StudentColumnTitles()};
     bool ok = false;
 };
 
-bool writeCsv(const ReportListModel &list, const QString &path, int rows)
+bool writeCsv(const RecordListModel &list, const QString &path, int rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
         out << "cannot generate the registers" << Qt::endl;
         return 1;
     }
-    const auto exportMs = [&](const ReportListModel &list, const QString &suffix) {
+    const auto exportMs = [&](const RecordListModel &list, const QString &suffix) {
         const QString path = dir.filePath(QStringLiteral("export.") + suffix);
         return bestMs(rounds, [&] { return ExportList(list, path, nullptr); });
     };

@@ -8,7 +8,7 @@
 #include "data/RecordSet.h"
 #include "insight/Statistics.h"
 #include "insight/TraineeChecks.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "register/StudentList.h"
 
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     int listed = 0;
     const double listMs = bestOf(rounds, [&] {
         vanteo::RecordSet records(connection);
-        vanteo::ReportListModel list(vanteo::StudentColumnTitles());
+        vanteo::RecordListModel list(vanteo::StudentColumnTitles());
         records.open(QStringLiteral("学员管理"), vanteo::RecordSet::Source::Table);
         vanteo::ShowStudentRows(records, list, {});
         list.readAllRows();

@@ -7,8 +7,8 @@
 //   bench_register_ops [N]
 #include "RegisterGenerator.h"
 #include "app/MainWindow.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
 #include "support/LoginDriver.h"
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     if (!window.start())
         return 1;
     window.studentPage()->model()->readAllRows();
-    auto *list = window.findChild<vanteo::ReportListView *>(QStringLiteral("超级列表框1"));
+    auto *list = window.findChild<vanteo::RecordListView *>(QStringLiteral("超级列表框1"));
     vanteo::StudentListPage *page = window.studentPage();
     vanteo::StudentFormPage *form = window.formPage();
     auto trigger = [&](const char *name) { window.findChild<QAction *>(QString::fromUtf8(name))->trigger(); };

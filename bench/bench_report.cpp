@@ -8,7 +8,7 @@
 //
 //   bench_report [N] [--keep FILE]   (--keep: also keep the PDF written, as FILE)
 #include "RegisterGenerator.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "register/StudentList.h"
 #include "reports/BuildReport.h"
 #include "reports/ReportRenderer.h"
@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTemporaryDir dir;
 
-    ReportListModel list(StudentColumnTitles());
+    RecordListModel list(StudentColumnTitles());
     list.setRows(TraineeRows(rows));
 
     const QStringList titles = list.titles();

@@ -8,7 +8,7 @@
 #include "data/RecordSet.h"
 #include "data/RegisterAddress.h"
 #include "data/RegisterCopy.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
 #include "register/StudentQuery.h"
@@ -45,7 +45,7 @@ int LoadList(DatabaseConnection &connection, const QString &source, RecordSet::S
 {
     RecordSet records(connection);
     records.open(source, kind, values);
-    ReportListModel list(StudentColumnTitles());
+    RecordListModel list(StudentColumnTitles());
     ShowStudentRows(records, list, {});
     return StudentStatistics(list).count;
 }

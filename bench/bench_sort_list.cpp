@@ -3,8 +3,8 @@
 // shown view, the keys alone and the row order alone.
 //
 //   bench_sort_list [N]
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "lists/SortListByColumn.h"
 
 #include <QApplication>
@@ -119,9 +119,9 @@ int main(int argc, char **argv)
     rows.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         rows.push_back(maker.make(i));
-    ReportListModel model(Titles);
+    RecordListModel model(Titles);
     model.setRows(std::move(rows));
-    ReportListView view(&model);
+    RecordListView view(&model);
     view.resize(1200, 700);
     view.show();
     QCoreApplication::processEvents();

@@ -11,8 +11,8 @@
 // the file's size. Without sqlite3 only the program's own figures are given.
 #include "RegisterGenerator.h"
 #include "app/MainWindow.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentListPage.h"
 #include "support/LoginDriver.h"
 

@@ -4,8 +4,8 @@
 #include "accounts/AccountStore.h"
 #include "accounts/LoginCheck.h"
 #include "accounts/PasswordDigest.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 #include "ui/OpenFailure.h"
@@ -56,8 +56,8 @@ AccountSettingsWindow::AccountSettingsWindow(const QString &databasePath, const 
     setWindowTitle(QStringLiteral("用户登录设置窗口"));
     setModal(true);
 
-    m_model = new ReportListModel({QStringLiteral("用户名"), QStringLiteral("密码")}, this);
-    m_list = new ReportListView(m_model);
+    m_model = new RecordListModel({QStringLiteral("用户名"), QStringLiteral("密码")}, this);
+    m_list = new RecordListView(m_model);
     m_list->setObjectName(QStringLiteral("超级列表框1"));
     m_list->setColumnWidths({250, 50});
     m_userNameBox = new QLineEdit;

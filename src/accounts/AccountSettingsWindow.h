@@ -16,8 +16,8 @@ class QPushButton;
 
 namespace vanteo {
 
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 
 // "用户登录设置窗口": lists, adds, re-passwords and deletes the operator accounts of the current
 // register through a connection of its own. Stored passwords are never shown. Rows are acted on

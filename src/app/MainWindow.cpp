@@ -26,8 +26,8 @@
 #include "ledger/LedgerPage.h"
 #include "ledger/LedgerTotals.h"
 #include "ledger/TypeWindow.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "maintenance/DatabaseFiles.h"
 #include "maintenance/NewIntake.h"
 #include "maintenance/SwitchDatabaseWindow.h"
@@ -487,7 +487,7 @@ void MainWindow::clearAllData()
 void MainWindow::exportCurrentList()
 {
     const int page = m_pages->currentIndex();
-    ReportListModel *list = page == MainPage::StudentList ? m_studentPage->model()
+    RecordListModel *list = page == MainPage::StudentList ? m_studentPage->model()
         : page == MainPage::Income    ? m_incomePage->list()->listModel()
         : page == MainPage::Expense   ? m_expensePage->list()->listModel()
                                       : nullptr;
@@ -498,7 +498,7 @@ void MainWindow::exportCurrentList()
     exportList(list);
 }
 
-void MainWindow::exportList(ReportListModel *list)
+void MainWindow::exportList(RecordListModel *list)
 {
     list->readAllRows();
     // The name comes back with the chosen filter's suffix, replacing a file only when asked.
@@ -528,7 +528,7 @@ void MainWindow::openCheckWindow()
 {
     auto *window = new CheckWindow(m_connection, this);
     connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
-    connect(window, &ListWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    connect(window, &ListWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
     window->show();
 }
@@ -537,7 +537,7 @@ void MainWindow::openUpcomingExams()
 {
     auto *window = new UpcomingExamsWindow(m_connection, this);
     connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
-    connect(window, &ListWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    connect(window, &ListWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
     window->show();
 }
@@ -559,13 +559,13 @@ void MainWindow::openStatistics()
     }
     auto *window = new StatisticsWindow(registers, m_state.databasePath, this);
     connect(window, &StatisticsWindow::exportRequested, this, &MainWindow::exportList);
-    connect(window, &StatisticsWindow::printRequested, this, [this](ReportListView *list) { OpenPrintSetup(list, this); });
+    connect(window, &StatisticsWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     window->show();
 }
 
 void MainWindow::viewTrainee(qint64 recordId)
 {
-    ReportListModel *list = m_studentPage->model();
+    RecordListModel *list = m_studentPage->model();
     list->readAllRows();
     const int row = list->rowOfRecord(recordId);
     if (row < 0) {

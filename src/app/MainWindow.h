@@ -23,8 +23,8 @@ class LedgerPage;
 class LedgerTotals;
 class RegisterWatch;
 struct RegisterStatistics;
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 class StatusParts;
 class StudentChanges;
 class StudentFormPage;
@@ -79,7 +79,7 @@ private:
     void refreshStudentList();
     void deleteStudent();
     void exportCurrentList();
-    void exportList(ReportListModel *list);
+    void exportList(RecordListModel *list);
     void importTrainees();
     // 数据检查, 待考名单 and 统计分析: non-modal windows whose lists export and print as the trainee
     // list does; a double-click on a row opens that trainee on the record form.

@@ -3,7 +3,7 @@
 #include "exchange/SheetTable.h"
 #include "exchange/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 
 namespace vanteo {
 
@@ -12,7 +12,7 @@ QString ExportFileFilter()
     return QStringLiteral("电子表格(*.xls);;电子表格(*.xlsx)");
 }
 
-bool ExportList(const ReportListModel &list, const QString &path, QString *error, const WorkProgress &progress)
+bool ExportList(const RecordListModel &list, const QString &path, QString *error, const WorkProgress &progress)
 {
     const SheetTable table{list.titles(), list.rowCount(),
                            [&list](int row, int column) { return list.cellText(row, column); }, progress};

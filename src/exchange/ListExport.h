@@ -6,7 +6,7 @@
 
 namespace vanteo {
 
-class ReportListModel;
+class RecordListModel;
 
 // The save dialog's choices for an export.
 QString ExportFileFilter();
@@ -16,7 +16,7 @@ QString ExportFileFilter();
 // so, otherwise .xls. The file appears only when complete; an existing one is replaced then.
 // False with a reason when it cannot be written. progress is told of the rows handled; when
 // it returns false the export stops and writes nothing (an existing file stays as it was).
-bool ExportList(const ReportListModel &list, const QString &path, QString *error,
+bool ExportList(const RecordListModel &list, const QString &path, QString *error,
                 const WorkProgress &progress = {});
 
 } // namespace vanteo

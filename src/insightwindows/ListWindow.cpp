@@ -1,7 +1,7 @@
 #include "insightwindows/ListWindow.h"
 
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 namespace vanteo {
 
 ListWindow::ListWindow(const QString &title, const QStringList &columnTitles, QWidget *parent)
-    : QDialog(parent), m_model(new ReportListModel(columnTitles, this)), m_list(new ReportListView(m_model, this)),
+    : QDialog(parent), m_model(new RecordListModel(columnTitles, this)), m_list(new RecordListView(m_model, this)),
       m_topRow(new QHBoxLayout), m_summary(new QLabel(this))
 {
     setObjectName(title);
@@ -33,7 +33,7 @@ ListWindow::ListWindow(const QString &title, const QStringList &columnTitles, QW
     connect(button(QStringLiteral("导出")), &QPushButton::clicked, this, [this] { Q_EMIT exportRequested(m_model); });
     connect(button(QStringLiteral("打印")), &QPushButton::clicked, this, [this] { Q_EMIT printRequested(m_list); });
     connect(button(QStringLiteral("关闭")), &QPushButton::clicked, this, &QDialog::close);
-    connect(m_list, &ReportListView::listDoubleClicked, this, [this] {
+    connect(m_list, &RecordListView::listDoubleClicked, this, [this] {
         const int row = m_list->selectedRow();
         if (row >= 0 && m_model->row(row).recordId > 0)
             Q_EMIT traineeRequested(m_model->row(row).recordId);

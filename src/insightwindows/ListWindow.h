@@ -11,8 +11,8 @@ class QLabel;
 
 namespace vanteo {
 
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 
 // A window around one report list, non-modal, with 导出, 打印 and 关闭 under it. Exporting and
 // printing go the way of every list (the main window answers the requests); a double-click on
@@ -24,13 +24,13 @@ class ListWindow : public QDialog
 public:
     ListWindow(const QString &title, const QStringList &columnTitles, QWidget *parent);
 
-    ReportListView *list() const { return m_list; }
+    RecordListView *list() const { return m_list; }
     // The line above the list that says what it holds.
     QString summary() const;
 
 Q_SIGNALS:
-    void exportRequested(vanteo::ReportListModel *list);
-    void printRequested(vanteo::ReportListView *list);
+    void exportRequested(vanteo::RecordListModel *list);
+    void printRequested(vanteo::RecordListView *list);
     void traineeRequested(qint64 recordId);
 
 protected:
@@ -41,8 +41,8 @@ protected:
     void showRows(const std::vector<std::pair<qint64, QStringList>> &rows);
 
 private:
-    ReportListModel *m_model;
-    ReportListView *m_list;
+    RecordListModel *m_model;
+    RecordListView *m_list;
     QHBoxLayout *m_topRow;
     QLabel *m_summary;
 };

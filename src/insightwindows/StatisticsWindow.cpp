@@ -4,8 +4,8 @@
 #include "data/RegisterAddress.h"
 #include "data/RunDirectory.h"
 #include "insightwindows/StatisticsCharts.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 
@@ -27,7 +27,7 @@ namespace {
 // The pages in order: the stage page, then one per grouping.
 constexpr Dimension groupedPages[] = {Dimension::Vehicle, Dimension::Instructor, Dimension::Recruiter, Dimension::Month};
 
-void fill(ReportListView *table, const std::vector<QStringList> &rows)
+void fill(RecordListView *table, const std::vector<QStringList> &rows)
 {
     std::vector<ListRow> listRows;
     for (const QStringList &cells : rows) {
@@ -105,9 +105,9 @@ StatisticsWindow::StatisticsWindow(const QStringList &registers, const QString &
     tallyChosen();
 }
 
-ReportListView *StatisticsWindow::addTable(const QString &page, const QStringList &titles, QChartView *chart)
+RecordListView *StatisticsWindow::addTable(const QString &page, const QStringList &titles, QChartView *chart)
 {
-    auto *table = new ReportListView(new ReportListModel(titles, this), this);
+    auto *table = new RecordListView(new RecordListModel(titles, this), this);
     table->setObjectName(QStringLiteral("表") + page);
     m_tables.push_back(table);
     if (!chart) {
@@ -124,7 +124,7 @@ ReportListView *StatisticsWindow::addTable(const QString &page, const QStringLis
     return table;
 }
 
-ReportListView *StatisticsWindow::currentTable() const
+RecordListView *StatisticsWindow::currentTable() const
 {
     return m_tables[std::size_t(std::max(m_pages->currentIndex(), 0))];
 }

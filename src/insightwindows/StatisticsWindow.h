@@ -14,8 +14,8 @@ class QTabWidget;
 
 namespace vanteo {
 
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 
 // "统计分析": the statistics of the registers ticked in its list (the open one to begin with),
 // counted as one: the stage funnel and the months as charts, and tables by stage, 车型, 教练员,
@@ -35,14 +35,14 @@ public:
     void tallyChosen();
     const StatisticsTally &tally() const { return m_tally; }
     // The table on show on the current page.
-    ReportListView *currentTable() const;
+    RecordListView *currentTable() const;
 
 Q_SIGNALS:
-    void exportRequested(vanteo::ReportListModel *list);
-    void printRequested(vanteo::ReportListView *list);
+    void exportRequested(vanteo::RecordListModel *list);
+    void printRequested(vanteo::RecordListView *list);
 
 private:
-    ReportListView *addTable(const QString &page, const QStringList &titles, QChartView *chart);
+    RecordListView *addTable(const QString &page, const QStringList &titles, QChartView *chart);
     void showTables();
     void saveChart();
 
@@ -53,7 +53,7 @@ private:
     QTabWidget *m_pages;
     QChartView *m_funnel;
     QChartView *m_months;
-    std::vector<ReportListView *> m_tables;
+    std::vector<RecordListView *> m_tables;
 };
 
 } // namespace vanteo

@@ -1,4 +1,4 @@
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 
 #include <algorithm>
 
@@ -14,22 +14,22 @@ int ListRowView::cellImage(int column) const
     return model ? model->cellImage(row, column) : -1;
 }
 
-ReportListModel::ReportListModel(const QStringList &titles, QObject *parent)
+RecordListModel::RecordListModel(const QStringList &titles, QObject *parent)
     : QAbstractTableModel(parent), m_titles(titles)
 {
 }
 
-int ReportListModel::rowCount(const QModelIndex &parent) const
+int RecordListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());
 }
 
-int ReportListModel::columnCount(const QModelIndex &parent) const
+int RecordListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_titles.size());
 }
 
-QVariant ReportListModel::data(const QModelIndex &index, int role) const
+QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -38,14 +38,14 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return m_titles.value(section);
     return {};
 }
 
-QStringView ReportListModel::cell(int row, int column) const
+QStringView RecordListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
@@ -57,14 +57,14 @@ QStringView ReportListModel::cell(int row, int column) const
     return m_snapshot->value(slot, column + m_firstField);
 }
 
-int ReportListModel::cellImage(int row, int column) const
+int RecordListModel::cellImage(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || !isOwn(m_order[std::size_t(row)]))
         return -1;
     return m_ownRows[ownIndex(m_order[std::size_t(row)])].cellImage(column);
 }
 
-ListRowView ReportListModel::row(int row) const
+ListRowView RecordListModel::row(int row) const
 {
     ListRowView view;
     if (row < 0 || row >= rowCount())
@@ -83,7 +83,7 @@ ListRowView ReportListModel::row(int row) const
     return view;
 }
 
-void ReportListModel::setRows(std::vector<ListRow> rows)
+void RecordListModel::setRows(std::vector<ListRow> rows)
 {
     beginResetModel();
     m_snapshot.reset();
@@ -96,7 +96,7 @@ void ReportListModel::setRows(std::vector<ListRow> rows)
     endResetModel();
 }
 
-void ReportListModel::showSnapshot(std::shared_ptr<const SnapshotRows> snapshot, int firstField, int recordIdField,
+void RecordListModel::showSnapshot(std::shared_ptr<const SnapshotRows> snapshot, int firstField, int recordIdField,
                                    std::function<void()> readRest)
 {
     beginResetModel();
@@ -116,7 +116,7 @@ void ReportListModel::showSnapshot(std::shared_ptr<const SnapshotRows> snapshot,
     endResetModel();
 }
 
-bool ReportListModel::showNewSnapshotRows()
+bool RecordListModel::showNewSnapshotRows()
 {
     if (!m_snapshot)
         return true;
@@ -138,19 +138,19 @@ bool ReportListModel::showNewSnapshotRows()
     return true;
 }
 
-void ReportListModel::readAllRows()
+void RecordListModel::readAllRows()
 {
     if (m_snapshot && !m_snapshot->isFinished() && m_readRest)
         m_readRest();
     showNewSnapshotRows();
 }
 
-bool ReportListModel::isComplete() const
+bool RecordListModel::isComplete() const
 {
     return !m_snapshot || (m_snapshot->isFinished() && m_snapshotRowsShown == m_snapshot->rowCount());
 }
 
-int ReportListModel::rowOfRecord(qint64 recordId)
+int RecordListModel::rowOfRecord(qint64 recordId)
 {
     readAllRows();
     for (int r = 0; r < rowCount(); ++r) {
@@ -160,7 +160,7 @@ int ReportListModel::rowOfRecord(qint64 recordId)
     return -1;
 }
 
-std::vector<qint64> ReportListModel::recordIds()
+std::vector<qint64> RecordListModel::recordIds()
 {
     readAllRows();
     std::vector<qint64> ids;
@@ -170,7 +170,7 @@ std::vector<qint64> ReportListModel::recordIds()
     return ids;
 }
 
-ListRow &ReportListModel::ownRow(int row)
+ListRow &RecordListModel::ownRow(int row)
 {
     Slot &slot = m_order[std::size_t(row)];
     if (!isOwn(slot)) {
@@ -184,7 +184,7 @@ ListRow &ReportListModel::ownRow(int row)
     return m_ownRows[ownIndex(slot)];
 }
 
-void ReportListModel::appendRow(ListRow row)
+void RecordListModel::appendRow(ListRow row)
 {
     // Unread rows of the snapshot come before the new one, as they would have without the wait.
     readAllRows();
@@ -196,7 +196,7 @@ void ReportListModel::appendRow(ListRow row)
     Q_EMIT rowAppended(at);
 }
 
-void ReportListModel::setCell(int row, int column, const QString &text)
+void RecordListModel::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
@@ -205,13 +205,13 @@ void ReportListModel::setCell(int row, int column, const QString &text)
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
-void ReportListModel::setItemValue(int row, int value)
+void RecordListModel::setItemValue(int row, int value)
 {
     if (row >= 0 && row < rowCount())
         ownRow(row).itemValue = value;
 }
 
-void ReportListModel::removeRow(int row)
+void RecordListModel::removeRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
@@ -222,7 +222,7 @@ void ReportListModel::removeRow(int row)
     endRemoveRows();
 }
 
-void ReportListModel::reorderRows(const std::vector<int> &order)
+void RecordListModel::reorderRows(const std::vector<int> &order)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Slot> reordered;

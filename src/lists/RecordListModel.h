@@ -12,12 +12,12 @@
 
 namespace vanteo {
 
-class ReportListModel;
+class RecordListModel;
 
 // One shown row of a report list, as its callers read it: what it carries and its cells.
 struct ListRowView
 {
-    const ReportListModel *model = nullptr;
+    const RecordListModel *model = nullptr;
     int row = -1;
     qint64 recordId = 0;
     int itemValue = 0;
@@ -31,12 +31,12 @@ struct ListRowView
 // from a snapshot of the register, which it shows as it stands, without a copy, while the rest
 // is still being read; a row of a snapshot that is changed becomes a row of its own. The shown
 // order is an index over the rows, so a sort moves numbers, not texts.
-class ReportListModel : public QAbstractTableModel
+class RecordListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit ReportListModel(const QStringList &titles, QObject *parent = nullptr);
+    explicit RecordListModel(const QStringList &titles, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

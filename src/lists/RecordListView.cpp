@@ -1,6 +1,6 @@
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+RecordListView::RecordListView(RecordListModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
     setModel(model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,7 +61,7 @@ ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTable
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ReportListView::headerClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordListView::headerClicked);
     // A header click only picks the column for the column menu; the arrow stays on the sort.
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         if (m_sortColumn >= 0 && (column != m_sortColumn || order != m_sortOrder))
@@ -73,20 +73,20 @@ ReportListView::ReportListView(ReportListModel *model, QWidget *parent) : QTable
     });
     // Only rows added one by one widen the columns: rows of a register coming in while it is read
     // are fitted once it is read.
-    connect(model, &ReportListModel::rowAppended, this,
+    connect(model, &RecordListModel::rowAppended, this,
             [this](int row) { widenToFit(row, row, 0, m_model->columnCount() - 1); });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { widenToFit(from.row(), to.row(), from.column(), to.column()); });
     connect(this, &QWidget::customContextMenuRequested, this, [this] { Q_EMIT listRightClicked(); });
 }
 
-int ReportListView::selectedRow() const
+int RecordListView::selectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void ReportListView::selectRow(int row)
+void RecordListView::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount()) {
         clearSelection();
@@ -95,7 +95,7 @@ void ReportListView::selectRow(int row)
     QTableView::selectRow(row);
 }
 
-QList<int> ReportListView::fittedColumnWidths() const
+QList<int> RecordListView::fittedColumnWidths() const
 {
     const int columns = m_model->columnCount();
     const QFontMetrics cellMetrics = fontMetrics();
@@ -132,7 +132,7 @@ QList<int> ReportListView::fittedColumnWidths() const
     return widths;
 }
 
-void ReportListView::fitAllColumns()
+void RecordListView::fitAllColumns()
 {
     const QList<int> widths = fittedColumnWidths();
     int used = 0;
@@ -143,13 +143,13 @@ void ReportListView::fitAllColumns()
     }
 }
 
-void ReportListView::setColumnWidths(const QList<int> &widths)
+void RecordListView::setColumnWidths(const QList<int> &widths)
 {
     for (int c = 0; c < widths.size() && c < m_model->columnCount(); ++c)
         horizontalHeader()->resizeSection(c, widths[c]);
 }
 
-void ReportListView::showSortIndicator(int column, bool ascending)
+void RecordListView::showSortIndicator(int column, bool ascending)
 {
     m_sortColumn = column;
     m_sortOrder = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -157,7 +157,7 @@ void ReportListView::showSortIndicator(int column, bool ascending)
     horizontalHeader()->setSortIndicatorShown(true);
 }
 
-void ReportListView::widenToFit(int firstRow, int lastRow, int firstColumn, int lastColumn)
+void RecordListView::widenToFit(int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
     QHeaderView *header = horizontalHeader();
     for (int c = std::max(firstColumn, 0); c <= lastColumn && c < m_model->columnCount(); ++c) {
@@ -171,7 +171,7 @@ void ReportListView::widenToFit(int firstRow, int lastRow, int firstColumn, int 
     }
 }
 
-void ReportListView::mouseDoubleClickEvent(QMouseEvent *event)
+void RecordListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)

@@ -4,19 +4,19 @@
 
 namespace vanteo {
 
-class ReportListModel;
+class RecordListModel;
 
 // A report-style list: full-row single selection, no row header, uniform rows, column widths
 // that the register sets (0 hides a column). Header clicks, right clicks and double clicks
 // come out as signals.
-class ReportListView : public QTableView
+class RecordListView : public QTableView
 {
     Q_OBJECT
 
 public:
-    explicit ReportListView(ReportListModel *model, QWidget *parent = nullptr);
+    explicit RecordListView(RecordListModel *model, QWidget *parent = nullptr);
 
-    ReportListModel *listModel() const { return m_model; }
+    RecordListModel *listModel() const { return m_model; }
 
     // The selected row, or -1.
     int selectedRow() const;
@@ -43,7 +43,7 @@ private:
     // fill would; hidden columns (width 0) stay hidden and no column narrows.
     void widenToFit(int firstRow, int lastRow, int firstColumn, int lastColumn);
 
-    ReportListModel *m_model;
+    RecordListModel *m_model;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -1,8 +1,8 @@
 #include "lists/SortListByColumn.h"
 
 #include "data/Gbk.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 
 #include <QScrollBar>
 
@@ -171,9 +171,9 @@ std::vector<int> SortedRowOrder(const SortKeys &keys, bool ascending)
     return order;
 }
 
-void SortListByColumn(ReportListView &view, int column, bool ascending)
+void SortListByColumn(RecordListView &view, int column, bool ascending)
 {
-    ReportListModel *model = view.listModel();
+    RecordListModel *model = view.listModel();
     model->readAllRows();
     const int n = model->rowCount();
     if (n <= 1)

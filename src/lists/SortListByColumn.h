@@ -8,7 +8,7 @@
 
 namespace vanteo {
 
-class ReportListView;
+class RecordListView;
 
 // The keys a column sorts by, all in one buffer: a cell's key is its text without leading and
 // trailing ASCII and full-width spaces, as upper-cased GBK bytes. Two keys compare as unsigned
@@ -38,6 +38,6 @@ std::vector<int> SortedRowOrder(const SortKeys &keys, bool ascending);
 // item value, state image and cell images (a row without an image never takes over the image of
 // the position it lands on). The selected row (whose item
 // value becomes 1 when it was 0) stays selected wherever it lands and is scrolled into view. Lists of 0 or 1 rows are left as they are.
-void SortListByColumn(ReportListView &view, int column, bool ascending);
+void SortListByColumn(RecordListView &view, int column, bool ascending);
 
 } // namespace vanteo

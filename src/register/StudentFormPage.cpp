@@ -2,8 +2,8 @@
 
 #include "data/Conversions.h"
 #include "data/RecordSet.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
@@ -36,7 +36,7 @@ const QString RecordIdColumn = QStringLiteral("编号");
 
 } // namespace
 
-StudentFormPage::StudentFormPage(RecordSet &records, ReportListView &list, StudentChanges &changes, QWidget *parent)
+StudentFormPage::StudentFormPage(RecordSet &records, RecordListView &list, StudentChanges &changes, QWidget *parent)
     : QWidget(parent), m_records(records), m_list(list), m_changes(changes)
 {
     buildControls();

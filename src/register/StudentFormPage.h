@@ -13,7 +13,7 @@ namespace vanteo {
 class DatabaseConnection;
 class DatePopup;
 class RecordSet;
-class ReportListView;
+class RecordListView;
 class StudentChanges;
 
 // Page "添加编辑": one trainee in 29 controls, in view mode (stepping through the register),
@@ -25,7 +25,7 @@ class StudentFormPage : public QWidget
 public:
     enum class Mode { Start, View, Edit, New };
 
-    StudentFormPage(RecordSet &records, ReportListView &list, StudentChanges &changes, QWidget *parent = nullptr);
+    StudentFormPage(RecordSet &records, RecordListView &list, StudentChanges &changes, QWidget *parent = nullptr);
 
     // The three entry commands.
     void viewSelected();
@@ -64,7 +64,7 @@ private:
     void modifyStudent();
 
     RecordSet &m_records;
-    ReportListView &m_list;
+    RecordListView &m_list;
     StudentChanges &m_changes;
 
     Mode m_mode = Mode::Start;

@@ -3,7 +3,7 @@
 #include "data/Conversions.h"
 #include "data/RecordSet.h"
 #include "data/TraineeColumns.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 
 #include <limits>
 
@@ -36,7 +36,7 @@ int AddSaturated(int a, qint64 b)
     return int(sum);
 }
 
-void ShowStudentRows(RecordSet &records, ReportListModel &list, std::function<void()> readRest)
+void ShowStudentRows(RecordSet &records, RecordListModel &list, std::function<void()> readRest)
 {
     const std::shared_ptr<SnapshotRows> snapshot = records.snapshot();
     if (!snapshot) {
@@ -48,7 +48,7 @@ void ShowStudentRows(RecordSet &records, ReportListModel &list, std::function<vo
     list.showSnapshot(snapshot, 1, 0, std::move(readRest));
 }
 
-RegisterStatistics StudentStatistics(const ReportListModel &list)
+RegisterStatistics StudentStatistics(const RecordListModel &list)
 {
     RegisterStatistics statistics;
     const std::shared_ptr<const SnapshotRows> &snapshot = list.snapshot();

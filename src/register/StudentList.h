@@ -8,7 +8,7 @@
 namespace vanteo {
 
 class RecordSet;
-class ReportListModel;
+class RecordListModel;
 
 // The columns of the trainee list: column k shows field k + 1 of the trainee table; the last
 // column, "备注空", is always empty.
@@ -33,10 +33,10 @@ struct RegisterStatistics
 // place of what it showed: the rows read so far at once, the rest as the set reads them
 // (readRest reads them all when the whole list is needed). A set that is not open empties the
 // list.
-void ShowStudentRows(RecordSet &records, ReportListModel &list, std::function<void()> readRest);
+void ShowStudentRows(RecordSet &records, RecordListModel &list, std::function<void()> readRest);
 // The statistics of the rows the list was filled with, once they are all read: -1 as the
 // count (and no sums) when the set did not open or its read broke off.
-RegisterStatistics StudentStatistics(const ReportListModel &list);
+RegisterStatistics StudentStatistics(const RecordListModel &list);
 
 // Adds two shown totals without overflowing: the result stops at the 32-bit limits.
 int AddSaturated(int a, qint64 b);

@@ -1,8 +1,8 @@
 #include "reports/BuildReport.h"
 
 #include "data/Conversions.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "reports/Formula.h"
 #include "reports/ReportStyling.h"
 
@@ -76,7 +76,7 @@ void FillTitle(ReportGrid &grid, const ReportRequest &request)
     grid.setRowHeight(ReportTitleRow, TruncatedInt(TitleRowHeightPerFontSize * title.fontSize));
 }
 
-void FillHeader(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const ReportListModel &list)
+void FillHeader(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const RecordListModel &list)
 {
     if (shape.sequenceColumns == 1)
         grid.cell(ReportHeaderRow, 1).text = QStringLiteral("序号");
@@ -88,7 +88,7 @@ void FillHeader(ReportGrid &grid, const TableShape &shape, const ReportRequest &
 }
 
 // False when progress asked to stop.
-bool CopyRows(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const ReportListModel &list,
+bool CopyRows(ReportGrid &grid, const TableShape &shape, const ReportRequest &request, const RecordListModel &list,
               const WorkProgress &progress, qint64 total)
 {
     for (int i = 1; i <= shape.listRows; ++i) {
@@ -211,7 +211,7 @@ void SetPage(ReportPageSettings &page, const ReportRequest &request)
 
 } // namespace
 
-ReportSource SourceOf(const ReportListView &list)
+ReportSource SourceOf(const RecordListView &list)
 {
     ReportSource source;
     source.model = list.listModel();
@@ -230,7 +230,7 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
 {
     if (!source.reportView || source.model == nullptr)
         return std::nullopt;
-    const ReportListModel &list = *source.model;
+    const RecordListModel &list = *source.model;
     const QString &totalsCode = request.totals.value(0, TotalsNone);
     TableShape shape;
     shape.listRows = list.rowCount();

@@ -1,7 +1,7 @@
 #include "reports/PrintSetupWindow.h"
 
 #include "data/Conversions.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "reports/BuildReport.h"
 #include "reports/ColourButton.h"
 #include "reports/FormulaWindow.h"
@@ -39,9 +39,9 @@ constexpr int MinBodyFontSize = 1;
 constexpr int MaxBodyFontSize = 72;
 const QString NoticeTitle = QStringLiteral("提示");
 
-QPointer<ReportListView> &TargetSlot()
+QPointer<RecordListView> &TargetSlot()
 {
-    static QPointer<ReportListView> target;
+    static QPointer<RecordListView> target;
     return target;
 }
 
@@ -92,12 +92,12 @@ ColourButton *Picker(const QString &name)
 
 } // namespace
 
-ReportListView *PrintTarget()
+RecordListView *PrintTarget()
 {
     return TargetSlot();
 }
 
-void OpenPrintSetup(ReportListView *target, QWidget *parent)
+void OpenPrintSetup(RecordListView *target, QWidget *parent)
 {
     TargetSlot() = target;
     auto *window = new PrintSetupWindow(parent);
@@ -277,7 +277,7 @@ void PrintSetupWindow::connectControls()
 
 void PrintSetupWindow::fillFromTarget()
 {
-    if (const ReportListView *target = PrintTarget()) {
+    if (const RecordListView *target = PrintTarget()) {
         const QAbstractItemModel *model = target->model();
         for (int column = 0; column < model->columnCount(); ++column)
             m_columns->addItem(UncheckedItem(model->headerData(column, Qt::Horizontal).toString()));
@@ -450,7 +450,7 @@ std::optional<ReportRequest> PrintSetupWindow::request()
         return std::nullopt;
     }
     double listPointSize = 9.0;
-    if (const ReportListView *target = PrintTarget()) {
+    if (const RecordListView *target = PrintTarget()) {
         // A font set in pixels has no point size of its own; ask what it comes out as.
         listPointSize = target->font().pointSizeF() > 0 ? target->font().pointSizeF() : QFontInfo(target->font()).pointSizeF();
     }
@@ -474,7 +474,7 @@ void PrintSetupWindow::preview()
     if (!chosen)
         return;
     std::optional<ReportGrid> grid;
-    if (const ReportListView *target = PrintTarget()) {
+    if (const RecordListView *target = PrintTarget()) {
         // Window-modal over this window and the main window, so the list cannot change meanwhile.
         ProgressWindow progress(this, QStringLiteral("打印预览"), QStringLiteral("正在生成报表…"), ProgressWindow::Stop::Allowed);
         grid = BuildReport(*chosen, SourceOf(*target), progress.callback());

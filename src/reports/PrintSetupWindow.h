@@ -22,13 +22,13 @@ class QRadioButton;
 namespace vanteo {
 
 class ColourButton;
-class ReportListView;
+class RecordListView;
 
 // The list the print commands print; it keeps its last value after the setup window closes.
-ReportListView *PrintTarget();
+RecordListView *PrintTarget();
 
 // Makes target the print target and shows a fresh setup window for it, non-modally.
-void OpenPrintSetup(ReportListView *target, QWidget *parent);
+void OpenPrintSetup(RecordListView *target, QWidget *parent);
 
 // "打印预览设置": shapes the report of the print target and opens its preview.
 class PrintSetupWindow : public QDialog

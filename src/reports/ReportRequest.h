@@ -7,8 +7,8 @@
 
 namespace vanteo {
 
-class ReportListModel;
-class ReportListView;
+class RecordListModel;
+class RecordListView;
 
 // The title font as the setup window hands it over: texts, read with TextToNumber.
 struct TitleFont
@@ -82,13 +82,13 @@ struct ReportRequest
 // in pixels and the alignment (0 left, 1 centre, 2 right).
 struct ReportSource
 {
-    const ReportListModel *model = nullptr;
+    const RecordListModel *model = nullptr;
     QList<int> columnWidths;
     QList<int> columnAlignments;
     bool reportView = true;
     double fontPointSize = 9.0;
 };
 
-ReportSource SourceOf(const ReportListView &list);
+ReportSource SourceOf(const RecordListView &list);
 
 } // namespace vanteo

@@ -11,7 +11,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "legacy/LegacyConverter.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "support/LoginFixture.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(test::MakeRegister(path));
         MessageBox::Script script;
         AccountSettingsWindow window(path, {path, 26, AccountRole::Operator});
-        auto *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+        auto *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
         auto *password = window.findChild<QLineEdit *>(QStringLiteral("编辑框44"));
         auto *oldPassword = window.findChild<QLineEdit *>(QStringLiteral("编辑框原密码"));
         auto *change = window.findChild<QPushButton *>(QStringLiteral("按钮修改"));

@@ -7,7 +7,7 @@
 #include "app/MainWindow.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "support/LoginDriver.h"
 #include "support/LoginFixture.h"
 #include "support/RegisterFixture.h"
@@ -116,7 +116,7 @@ struct Accounts
 {
     explicit Accounts(const QString &path, const LoggedInAccount &loggedIn = AdministratorElsewhere) : window(path, loggedIn) {}
     AccountSettingsWindow window;
-    ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
     QLineEdit *name = window.findChild<QLineEdit *>(QStringLiteral("编辑框33"));
     QLineEdit *password = window.findChild<QLineEdit *>(QStringLiteral("编辑框44"));
 
@@ -654,7 +654,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            auto *list = dialog->findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+            auto *list = dialog->findChild<RecordListView *>(QStringLiteral("超级列表框1"));
             auto *remove = dialog->findChild<QPushButton *>(QStringLiteral("按钮删除"));
             script.answer(Answer::Ok); // would confirm a deletion that must not be asked about
             list->selectRow(0);

@@ -4,7 +4,7 @@
 #include "app/WindowPlacement.h"
 #include "data/DatabaseTemplate.h"
 #include "data/SettingsFile.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "register/StudentList.h"
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
@@ -37,9 +37,9 @@ QString part(const MainWindow &window, int index)
     return label ? label->text() : QStringLiteral("<no part %1>").arg(index);
 }
 
-ReportListView *studentList(const MainWindow &window)
+RecordListView *studentList(const MainWindow &window)
 {
-    return window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    return window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
 }
 
 QAction *action(const QWidget &window, const QString &name)

@@ -1,8 +1,8 @@
 // The print commands of the main window: which list the setup window prints, and the record
 // form printed as a picture.
 #include "app/MainWindow.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentListPage.h"
 #include "reports/BuildReport.h"
 #include "reports/PrintSetupWindow.h"
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(s.setup());
         QVERIFY(s.setup()->isVisible());
         QVERIFY(!s.setup()->isModal());
-        const auto *target = s.window.findChild<ReportListView *>(list);
+        const auto *target = s.window.findChild<RecordListView *>(list);
         QCOMPARE(PrintTarget(), target);
         QCOMPARE(s.printableColumns(), target->listModel()->titles());
     }
@@ -201,7 +201,7 @@ private Q_SLOTS:
         fields->setCurrentIndex(fields->findText(QStringLiteral("姓名")));
         s.child<QLineEdit>("编辑框1")->setText(QStringLiteral("张"));
         s.child<QPushButton>("按钮1")->click();
-        QCOMPARE(s.window.findChild<ReportListView *>(QStringLiteral("超级列表框1"))->model()->rowCount(), 2);
+        QCOMPARE(s.window.findChild<RecordListView *>(QStringLiteral("超级列表框1"))->model()->rowCount(), 2);
 
         s.child<QAction>("&G.打印预览")->trigger();
         auto *columns = s.setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"));

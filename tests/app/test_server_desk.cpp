@@ -4,7 +4,7 @@
 #include "data/RegisterAddress.h"
 #include "data/SettingsFile.h"
 #include "ledger/LedgerPage.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestServer.h"
@@ -37,7 +37,7 @@ struct Session : test::MainWindowSession
     QStringList names()
     {
         QStringList values;
-        auto *list = child<ReportListView>(QStringLiteral("超级列表框1"));
+        auto *list = child<RecordListView>(QStringLiteral("超级列表框1"));
         for (int row = 0; row < list->model()->rowCount(); ++row)
             values.append(list->model()->index(row, 1).data().toString());
         return values;

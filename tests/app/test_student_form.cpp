@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentList.h"
 #include "register/StudentListPage.h"
@@ -48,7 +48,7 @@ struct Session : test::MainWindowSession
     }
 
     StudentFormPage *form = window.formPage();
-    ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
     QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
 
     void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }

@@ -3,7 +3,7 @@
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "data/SettingsFile.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "register/StudentList.h"
 #include "register/StudentListPage.h"
 #include "register/StudentQuery.h"
@@ -47,7 +47,7 @@ struct Session : test::MainWindowSession
         TEST_SETUP(start());
     }
 
-    ReportListView *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框1"));
+    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
     QString path() const { return m_path; }
     QString selectedName() { return list->model()->index(list->selectedRow(), 1).data().toString(); }
 

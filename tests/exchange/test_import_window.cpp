@@ -5,7 +5,7 @@
 #include "exchange/ImportWindow.h"
 #include "exchange/SheetRows.h"
 #include "exchange/XlsxFileReader.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestStep.h"
@@ -35,7 +35,7 @@ struct Session : MainWindowSession
         TEST_SETUP(start());
     }
     QString registerPath() const { return run.filePath(QStringLiteral("a.mdb")); }
-    ReportListView *list() { return child<ReportListView>(QStringLiteral("超级列表框1")); }
+    RecordListView *list() { return child<RecordListView>(QStringLiteral("超级列表框1")); }
 };
 
 ImportWindow *openImportWindow()

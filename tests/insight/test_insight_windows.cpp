@@ -6,8 +6,8 @@
 #include "insightwindows/CheckWindow.h"
 #include "insightwindows/StatisticsWindow.h"
 #include "insightwindows/UpcomingExamsWindow.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "support/MainWindowSession.h"
 #include "support/TestStep.h"
@@ -45,10 +45,10 @@ struct Session : MainWindowSession
         // No window when there is no such action (the failure is recorded).
         return trigger(action) ? window.findChild<W *>(name) : nullptr;
     }
-    static QStringList rows(ReportListView *list)
+    static QStringList rows(RecordListView *list)
     {
         QStringList lines;
-        const ReportListModel *model = list->listModel();
+        const RecordListModel *model = list->listModel();
         for (int row = 0; row < model->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < model->columnCount(); ++column)
@@ -57,7 +57,7 @@ struct Session : MainWindowSession
         }
         return lines;
     }
-    static void doubleClick(ReportListView *list, int row)
+    static void doubleClick(RecordListView *list, int row)
     {
         const QRect cell = list->visualRect(list->model()->index(row, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -176,15 +176,15 @@ void TestInsightWindows::statisticsOfChosenRegisters()
     auto *choice = window->findChild<QListWidget *>("登记册列表");
     QCOMPARE(choice->count(), 2);
     QCOMPARE(window->tally().all.count, 1);
-    QCOMPARE(Session::rows(window->findChild<ReportListView *>("表考试阶段")).first(), QStringLiteral("科目1,1,1,100.0"));
+    QCOMPARE(Session::rows(window->findChild<RecordListView *>("表考试阶段")).first(), QStringLiteral("科目1,1,1,100.0"));
 
     // Both registers counted as one: the rate comes from the summed counts.
     choice->item(1)->setCheckState(Qt::Checked);
     window->findChild<QPushButton *>("按钮统计")->click();
-    QCOMPARE(Session::rows(window->findChild<ReportListView *>("表考试阶段")).first(), QStringLiteral("科目1,2,1,50.0"));
-    QCOMPARE(Session::rows(window->findChild<ReportListView *>("表车型")),
+    QCOMPARE(Session::rows(window->findChild<RecordListView *>("表考试阶段")).first(), QStringLiteral("科目1,2,1,50.0"));
+    QCOMPARE(Session::rows(window->findChild<RecordListView *>("表车型")),
              (QStringList{"C1,1,100,1,0,0,0", "C2,1,50,0,0,0,0"}));
-    QCOMPARE(Session::rows(window->findChild<ReportListView *>("表登记月份")),
+    QCOMPARE(Session::rows(window->findChild<RecordListView *>("表登记月份")),
              (QStringList{"2024-01,1,100,0", "2024-02,1,50,0"}));
 
     // The charts are saved as PNG or PDF; a page without a chart says so.

@@ -2,9 +2,9 @@
 // they are read, whatever needs the whole list reading the rest first, and changed rows.
 
 #include "data/SnapshotRows.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "lists/SortListByColumn.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListView.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,11 +14,11 @@
 using namespace vanteo;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::function<void(ReportListModel &)>)
+Q_DECLARE_METATYPE(std::function<void(RecordListModel &)>)
 
 namespace {
 
-using Operation = std::function<void(ReportListModel &)>;
+using Operation = std::function<void(RecordListModel &)>;
 
 // Fields 编号, 姓名, 费用; the list shows 姓名 and 费用 plus an empty last column.
 void addRow(SnapshotRows &rows, int id, const QString &name, const QString &fee)
@@ -51,7 +51,7 @@ struct SnapshotList
     }
 
     std::shared_ptr<SnapshotRows> snapshot = std::make_shared<SnapshotRows>(QStringList{u"编号"_s, u"姓名"_s, u"费用"_s});
-    ReportListModel model{{u"姓名"_s, u"费用"_s, u"备注空"_s}};
+    RecordListModel model{{u"姓名"_s, u"费用"_s, u"备注空"_s}};
     int unread = 0;
     int restReads = 0;
 };
@@ -79,7 +79,7 @@ private slots:
     {
         SnapshotList list(2, 0);
         QSignalSpy inserted(&list.model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy finished(&list.model, &ReportListModel::snapshotFinished);
+        QSignalSpy finished(&list.model, &RecordListModel::snapshotFinished);
         QVERIFY(!list.model.showNewSnapshotRows());
         QCOMPARE(inserted.size(), 0);
 
@@ -104,17 +104,17 @@ private slots:
     {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("rows");
-        QTest::newRow("record numbers") << Operation([](ReportListModel &m) { QCOMPARE(m.recordIds().size(), std::size_t(5)); }) << 5;
+        QTest::newRow("record numbers") << Operation([](RecordListModel &m) { QCOMPARE(m.recordIds().size(), std::size_t(5)); }) << 5;
         QTest::newRow("finding a record not read yet")
-            << Operation([](ReportListModel &m) { QCOMPARE(m.rowOfRecord(5), 4); }) << 5;
-        QTest::newRow("appending comes after the unread rows") << Operation([](ReportListModel &m) {
+            << Operation([](RecordListModel &m) { QCOMPARE(m.rowOfRecord(5), 4); }) << 5;
+        QTest::newRow("appending comes after the unread rows") << Operation([](RecordListModel &m) {
             ListRow row;
             row.append(u"新"_s);
             row.recordId = 99;
             m.appendRow(row);
             QCOMPARE(m.rowOfRecord(99), 5);
         }) << 6;
-        QTest::newRow("explicitly") << Operation([](ReportListModel &m) { m.readAllRows(); }) << 5;
+        QTest::newRow("explicitly") << Operation([](RecordListModel &m) { m.readAllRows(); }) << 5;
     }
 
     void wholeListNeedsReadTheRestFirst()
@@ -122,7 +122,7 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(int, rows);
         SnapshotList list(2, 3);
-        QSignalSpy finished(&list.model, &ReportListModel::snapshotFinished);
+        QSignalSpy finished(&list.model, &RecordListModel::snapshotFinished);
         operation(list.model);
         QCOMPARE(list.restReads, 1);
         QCOMPARE(list.model.rowCount(), rows);
@@ -133,7 +133,7 @@ private slots:
     void sortReadsTheRestAndPermutesRows()
     {
         SnapshotList list(2, 3);
-        ReportListView view(&list.model);
+        RecordListView view(&list.model);
         SortListByColumn(view, 1, false);
         QCOMPARE(list.restReads, 1);
         QCOMPARE(list.model.rowCount(), 5);

@@ -2,8 +2,8 @@
 // insertion), the tie rules, and what a sort does to a real list view.
 
 #include "data/Gbk.h"
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "lists/SortListByColumn.h"
 
 #include <QHeaderView>
@@ -129,8 +129,8 @@ struct ListFixture
         view.resize(320, 200);
         view.show();
     }
-    ReportListModel model{{u"编号"_s, u"姓名"_s, u"费用"_s}};
-    ReportListView view{&model};
+    RecordListModel model{{u"编号"_s, u"姓名"_s, u"费用"_s}};
+    RecordListView view{&model};
 
     QStringList column(int c) const
     {

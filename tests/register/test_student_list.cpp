@@ -1,7 +1,7 @@
 // The trainee list page on registers that are fine, empty or damaged.
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "register/StudentFields.h"
 #include "register/StudentListPage.h"
 #include "support/RegisterFixture.h"

@@ -4,7 +4,7 @@
 // sequence column), computed columns follow, the last column is the right bar. Row 1 title,
 // row 2 date line, row 3 top bar, row 4 header, list row i at row i + 4, then the totals or
 // statistics row when there is one, then the bottom bar, then the remark's three rows.
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "reports/BuildReport.h"
 #include "reports/ReportGrid.h"
 #include "reports/ReportRequest.h"
@@ -53,7 +53,7 @@ struct ListFixture
         return source;
     }
 
-    ReportListModel model;
+    RecordListModel model;
     QList<int> widths;
     QList<int> alignments;
 };

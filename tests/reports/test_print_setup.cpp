@@ -1,7 +1,7 @@
 // The print-setup window and the formula window, driven through the real windows with the
 // message-box and dialog scripts.
-#include "lists/ReportListModel.h"
-#include "lists/ReportListView.h"
+#include "lists/RecordListModel.h"
+#include "lists/RecordListView.h"
 #include "reports/BuildReport.h"
 #include "reports/ColourButton.h"
 #include "reports/FormulaWindow.h"
@@ -90,12 +90,12 @@ struct Target
         view.setFont(font);
     }
 
-    ReportListModel model{{QStringLiteral("学号"), QStringLiteral("姓名"), Fee}};
-    ReportListView view{&model};
+    RecordListModel model{{QStringLiteral("学号"), QStringLiteral("姓名"), Fee}};
+    RecordListView view{&model};
 };
 
 // Opens the setup window as the print commands do and returns it.
-PrintSetupWindow *openSetup(ReportListView *target)
+PrintSetupWindow *openSetup(RecordListView *target)
 {
     OpenPrintSetup(target, nullptr);
     for (QWidget *widget : QApplication::topLevelWidgets()) {

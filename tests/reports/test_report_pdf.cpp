@@ -1,6 +1,6 @@
 // Reports painted onto paged devices: pagination of the body rows and a PDF file read back with
 // poppler's pdftotext.
-#include "lists/ReportListModel.h"
+#include "lists/RecordListModel.h"
 #include "reports/BuildReport.h"
 #include "reports/PrintChoices.h"
 #include "reports/ReportPreview.h"
@@ -112,7 +112,7 @@ void TestReportPdf::writesEveryRowOnceWithHeadersOnEveryPage()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
 
-    ReportListModel list({QStringLiteral("学员编号"), QStringLiteral("姓名"), QStringLiteral("交费金额")});
+    RecordListModel list({QStringLiteral("学员编号"), QStringLiteral("姓名"), QStringLiteral("交费金额")});
     std::vector<ListRow> rows;
     for (int i = 1; i <= 45; ++i) {
         ListRow row;
@@ -178,7 +178,7 @@ void TestReportPdf::titleIsPaintedInItsColour()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed");
 
-    ReportListModel list({QStringLiteral("姓名")});
+    RecordListModel list({QStringLiteral("姓名")});
     std::vector<ListRow> rows(1);
     rows[0].append(QStringLiteral("张三"));
     list.setRows(std::move(rows));
