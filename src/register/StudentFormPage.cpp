@@ -220,7 +220,7 @@ void StudentFormPage::viewSelected()
 
 void StudentFormPage::editSelected()
 {
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
     const int row = m_list.selectedRow();
     if (row < 0) {
         MessageBox::show(this, QStringLiteral("请选中需要编辑信息的学员."));
@@ -293,7 +293,7 @@ void StudentFormPage::closePage()
     if (!m_modify->isEnabled())
         m_records.close();
     m_datePicker->hide();
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
 }
 
 bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
@@ -329,13 +329,13 @@ void StudentFormPage::modifyStudent()
     }
     if (outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere) {
         Q_EMIT feeTotalsChanged();
-        Q_EMIT pageRequested(0);
+        Q_EMIT pageRequested(MainPage::StudentList);
         return;
     }
     if (outcome.kind != TraineeWriteOutcome::Kind::Done)
         return;
     m_shownTexts = saved;
-    Q_EMIT pageRequested(0);
+    Q_EMIT pageRequested(MainPage::StudentList);
     if (m_amountsEdited) {
         const int fee = TextToInt(saved[FeeColumn]);
         const int misc = TextToInt(saved[MiscFeeColumn]);
