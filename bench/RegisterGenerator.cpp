@@ -164,7 +164,7 @@ bool GenerateRegister(const QString &path, int count, quint32 seed)
     if (!connection.commit())
         return false;
     // As the program leaves a register after its first start.
-    EnsureStudentNumberIndex(connection);
+    EnsureTraineeIndexes(connection);
     return true;
 }
 

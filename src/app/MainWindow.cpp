@@ -263,7 +263,7 @@ bool MainWindow::start()
     if (!m_connection.open(m_state.databasePath))
         MessageBox::show(this, OpenFailureText(m_connection, m_state.databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     warnOfSharedFolder(m_state.databasePath);
-    EnsureStudentNumberIndex(m_connection);
+    EnsureTraineeIndexes(m_connection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
     noteExamsSoon();
@@ -360,7 +360,7 @@ void MainWindow::reopenDatabase(const QString &path)
     if (!m_connection.open(path))
         MessageBox::show(this, OpenFailureText(m_connection, path), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     warnOfSharedFolder(path);
-    EnsureStudentNumberIndex(m_connection);
+    EnsureTraineeIndexes(m_connection);
     showMainPage();
     m_studentPage->loadStudentList();
     loadLedger();

@@ -35,7 +35,7 @@ bool isOwnObject(const SchemaObject &object)
     if (object.type == u"index") {
         if (object.name.startsWith(QStringLiteral("sqlite_autoindex_"), Qt::CaseInsensitive))
             return isOurTable(object.table);
-        return sameName(object.name, QStringLiteral("学员编号索引")) && sameName(object.table, QStringLiteral("学员管理"));
+        return isOneOf(object.name, {u"学员编号索引", u"身份证号索引"}) && sameName(object.table, QStringLiteral("学员管理"));
     }
     return false;
 }

@@ -84,4 +84,9 @@ QString IdComparisonKey(QStringView number)
     return key;
 }
 
+QString IdComparisonExpression()
+{
+    return QStringLiteral("replace(\"身份证号\", 'x', 'X')");
+}
+
 } // namespace vanteo

@@ -26,5 +26,8 @@ bool IdSaysMale(QStringView number);
 
 // The number as duplicates are compared: x read as X.
 QString IdComparisonKey(QStringView number);
+// The same key of the stored 身份证号, as SQL; the index of the keys is made on this very text, so
+// that a look-up written with it uses that index.
+QString IdComparisonExpression();
 
 } // namespace vanteo

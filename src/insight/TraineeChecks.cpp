@@ -265,10 +265,9 @@ QStringList SaveWarnings(DatabaseConnection &connection, const QStringList &text
     if (idNumber.isEmpty())
         return lines;
     RecordSet records(connection);
-    const QString statement = QStringLiteral("select %1 from %2 where replace(%3, 'x', 'X') = ? and %1 <> ? order by %1")
+    const QString statement = QStringLiteral("select %1 from %2 where %3 = ? and %1 <> ? order by %1")
                                   .arg(DatabaseConnection::quoteName(QString::fromUtf16(RecordIdColumn)),
-                                       DatabaseConnection::quoteName(QString::fromUtf16(TraineeTableName)),
-                                       DatabaseConnection::quoteName(columnName(idColumn)));
+                                       DatabaseConnection::quoteName(QString::fromUtf16(TraineeTableName)), IdComparisonExpression());
     if (records.open(statement, RecordSet::Source::Statement, {IdComparisonKey(idNumber), recordId})) {
         std::vector<qint64> recordIds{recordId};
         std::vector<int> rows{0};

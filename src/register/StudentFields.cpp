@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/TraineeColumns.h"
+#include "insight/IdNumber.h"
 
 namespace vanteo {
 
@@ -81,9 +82,10 @@ QString UpdateStudentStatement()
     return QStringLiteral("update 学员管理 set %1 where 编号 = ?").arg(assignments.join(u", "));
 }
 
-void EnsureStudentNumberIndex(DatabaseConnection &connection)
+void EnsureTraineeIndexes(DatabaseConnection &connection)
 {
     connection.execute(QStringLiteral("create index if not exists 学员编号索引 on 学员管理 (学员编号)"));
+    connection.execute(QStringLiteral("create index if not exists 身份证号索引 on 学员管理 (%1)").arg(IdComparisonExpression()));
 }
 
 } // namespace vanteo

@@ -36,9 +36,9 @@ std::optional<QString> OverlongFieldMessage(const QStringList &texts);
 QString InsertStudentStatement();
 QString UpdateStudentStatement();
 
-// Trainees are found by their number on every view, add, modify and delete; an index keeps that
-// from reading the whole table. Made when missing; a register that cannot be written goes
-// without it.
-void EnsureStudentNumberIndex(DatabaseConnection &connection);
+// Trainees are found by their number on every view, add, modify and delete, and every save looks
+// for the same 身份证号 (x compared as X); indexes keep both from reading the whole table. Made
+// when missing; a register that cannot be written goes without them.
+void EnsureTraineeIndexes(DatabaseConnection &connection);
 
 } // namespace vanteo

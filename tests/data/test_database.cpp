@@ -325,6 +325,8 @@ private Q_SLOTS:
         QTest::newRow("the empty register") << QStringList{};
         QTest::newRow("with the trainee number index")
             << QStringList{QStringLiteral("create index if not exists 学员编号索引 on 学员管理 (学员编号)")};
+        QTest::newRow("with the identity number index")
+            << QStringList{QStringLiteral("create index if not exists 身份证号索引 on 学员管理 (replace(\"身份证号\", 'x', 'X'))")};
         QTest::newRow("analysed by the engine")
             << QStringList{QStringLiteral("create index 学员编号索引 on 学员管理 (学员编号)"), QStringLiteral("analyze")};
     }
