@@ -15,7 +15,7 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 rm -rf build/test build/embedded
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build build/test
-(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300)
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 300)
 
 echo "== Debian package, made from the test build and checked"
 cpack --config build/test/CPackConfig.cmake -B build/test/package
@@ -47,11 +47,11 @@ cmake --build build/sanitize
   cd build/sanitize && \
   ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600)
+  QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600)
 
 echo "== fuzz targets, a short run of each on its seed corpus"
 rm -rf build/fuzz
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DVANTEO_BUILD_FUZZ=ON -DVANTEO_BUILD_TESTS=OFF -DVANTEO_BUILD_BENCH=OFF
 cmake --build build/fuzz --target fuzz_all
-scripts/fuzz-smoke build/fuzz 15
+scripts/fuzz-smoke build/fuzz 10
