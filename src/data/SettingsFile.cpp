@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace vanteo {
 
@@ -83,10 +84,19 @@ struct ParsedLine
     QString value; // of an entry, blanks trimmed, quotes kept
 };
 
+// The program writes GBK, but a line added by hand in an editor that saves UTF-8 (the school's
+// server list, say) is read as it was typed rather than as mojibake.
+QString decodeLine(const QByteArray &content)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(content);
+    return utf8.hasError() ? GbkDecode(content) : text;
+}
+
 ParsedLine parseLine(const QByteArray &content)
 {
     ParsedLine parsed;
-    const QString text = GbkDecode(content);
+    const QString text = decodeLine(content);
     const QStringView line = trimmed(text);
     if (line.isEmpty())
         return parsed;

@@ -54,6 +54,7 @@ class TestSettingsFile : public QObject
 private slots:
     void hideTwoColumnsThenShowAll();
     void handEditedValueWithoutFinalComma();
+    void handEditedUtf8LinesReadAsTyped();
     void parseHiddenColumns_data();
     void parseHiddenColumns();
     void missingFileSectionOrKeyReadsEmpty();
@@ -103,6 +104,20 @@ void TestSettingsFile::handEditedValueWithoutFinalComma()
     QVERIFY(settings.write(HiddenColumnsSection, HiddenColumnsKey, AppendHiddenColumn(old, 5)));
     QCOMPARE(settings.read(HiddenColumnsSection, HiddenColumnsKey), u"35,"_s);
     QCOMPARE(ParseHiddenColumns(u"35,"_s), QList<int>({35}));
+}
+
+void TestSettingsFile::handEditedUtf8LinesReadAsTyped()
+{
+    TestRunDirectory dir;
+    // A GBK file from the program, with a section added in an editor that writes UTF-8.
+    QVERIFY(dir.writeFile(FileName, GbkEncode(u"[软件设置]\r\n驾校名称=明远驾校\r\n"_s)
+                                        + u"[服务器]\n地址1=postgresql://办公室/school\n"_s.toUtf8()));
+    SettingsFile settings;
+    QCOMPARE(settings.read(u"服务器", u"地址1"), u"postgresql://办公室/school"_s);
+    QCOMPARE(settings.read(u"软件设置", u"驾校名称"), u"明远驾校"_s);
+    QVERIFY(settings.write(u"服务器", u"地址2", u"postgresql://二楼/school"_s));
+    QCOMPARE(settings.read(u"服务器", u"地址1"), u"postgresql://办公室/school"_s);
+    QCOMPARE(settings.read(u"服务器", u"地址2"), u"postgresql://二楼/school"_s);
 }
 
 void TestSettingsFile::parseHiddenColumns_data()
