@@ -4,6 +4,7 @@
 #include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentList.h"
+#include "FormSession.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/TestStep.h"
@@ -22,26 +23,12 @@ const QString ChangedWhileEditing =
 
 QStringList trainee(const QString &number, const QString &name, const QString &fee)
 {
-    QStringList fields = test::TraineeFields(number, name);
-    fields[FeeColumn] = fee;
-    return fields;
+    return test::FormTrainee(number, name, fee);
 }
 
-struct Session : test::MainWindowSession
+struct Session : test::FormSession
 {
-    const QString path;
-    explicit Session(const QList<QStringList> &trainees) : path(scenarioRegister(QStringLiteral("a.mdb")))
-    {
-        TEST_SETUP(test::MakeRegister(path, trainees));
-        TEST_SETUP(start());
-    }
-
-    StudentFormPage *form = window.formPage();
-    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
-    QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
-
-    void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }
-    QString cell(int row, int column) { return list->model()->index(row, column).data().toString(); }
+    explicit Session(const QList<QStringList> &trainees) : FormSession(trainees) {}
     // Another desk's statement, on a connection of its own.
     void otherDesk(const QString &statement)
     {

@@ -6,6 +6,7 @@
 #include "register/StudentFormPage.h"
 #include "register/StudentList.h"
 #include "register/StudentListPage.h"
+#include "FormSession.h"
 #include "support/CalendarDriver.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
@@ -30,30 +31,13 @@ namespace {
 
 QStringList trainee(const QString &number, const QString &name, const QString &fee = {}, const QString &misc = {})
 {
-    QStringList fields = test::TraineeFields(number, name);
-    fields[FeeColumn] = fee;
-    fields[MiscFeeColumn] = misc;
-    return fields;
+    return test::FormTrainee(number, name, fee, misc);
 }
 
 // A logged-in main window on a register holding the given trainees.
-struct Session : test::MainWindowSession
+struct Session : test::FormSession
 {
-    // The register file, or the intake when the scenarios run on a server.
-    const QString path;
-    explicit Session(const QList<QStringList> &trainees) : path(scenarioRegister(QStringLiteral("a.mdb")))
-    {
-        TEST_SETUP(test::MakeRegister(path, trainees));
-        TEST_SETUP(start());
-    }
-
-    StudentFormPage *form = window.formPage();
-    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
-    QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
-
-    void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }
-    QPushButton *button(const QString &name) { return form->findChild<QPushButton *>(name); }
-    QString cell(int row, int column) { return list->model()->index(row, column).data().toString(); }
+    explicit Session(const QList<QStringList> &trainees) : FormSession(trainees) {}
     QStringList stored(const QString &column)
     {
         DatabaseConnection connection;
