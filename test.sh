@@ -37,7 +37,8 @@ cmake --build build/embedded --target embedded_check
 build/embedded/embedded_check
 
 echo "== the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# Any finding ends the test that made it, and so fails the run.
+# Any finding ends the test that made it, and so fails the run. One test at a time: the leak
+# checker stops every thread of a test at its exit, which failed once with two tests sharing the cores.
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 rm -rf build/sanitize
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTEO_BUILD_BENCH=OFF "${launcher[@]}" \
@@ -47,7 +48,7 @@ cmake --build build/sanitize
   cd build/sanitize && \
   ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600)
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600)
 
 echo "== fuzz targets, a short run of each on its seed corpus"
 rm -rf build/fuzz
