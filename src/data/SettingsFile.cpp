@@ -4,6 +4,7 @@
 #include "data/Gbk.h"
 #include "data/PartialFile.h"
 #include "data/RunDirectory.h"
+#include "data/TrimmedView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,13 +48,7 @@ bool isBlank(QChar c)
 
 QStringView trimmed(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return TrimmedView(text, isBlank);
 }
 
 // Names match the way the system's profile functions match them for ASCII: letter case aside.

@@ -291,14 +291,8 @@ void LedgerPage::modifyEntry()
         if (!m_side.income)
             return;
     }
-    const int row = selectedRow(QStringLiteral("请选中需要修改的某条记录."));
+    const int row = entryRowToChange(QStringLiteral("请选中需要修改的某条记录."));
     if (row < 0)
-        return;
-    if (isSummaryRow(row)) {
-        MessageBox::show(this, QStringLiteral("该条记录不能修改."));
-        return;
-    }
-    if (!listShowsEntries())
         return;
     const float previous = float(TextToNumber(m_model->cell(row, AmountColumn)));
     StoredEntry stored;
@@ -316,14 +310,8 @@ void LedgerPage::modifyEntry()
 
 void LedgerPage::deleteEntry()
 {
-    const int row = selectedRow(QStringLiteral("请选中需要删除的某条记录."));
+    const int row = entryRowToChange(QStringLiteral("请选中需要删除的某条记录."));
     if (row < 0)
-        return;
-    if (isSummaryRow(row)) {
-        MessageBox::show(this, QStringLiteral("该条记录不能修改."));
-        return;
-    }
-    if (!listShowsEntries())
         return;
     const float amount = float(TextToNumber(m_model->cell(row, AmountColumn)));
     if (!accepted(m_store->remove(m_side, recordNumber(row), shownEntry(row))))
@@ -350,17 +338,19 @@ bool LedgerPage::balanceCovers(float amount) const
     return BalanceCovers(m_side.income, amount, m_totals.totalIncome(), m_totals.totalExpense());
 }
 
-int LedgerPage::selectedRow(const QString &noneMessage)
+int LedgerPage::entryRowToChange(const QString &noneMessage)
 {
     const int row = m_list->selectedRow();
-    if (row < 0)
+    if (row < 0) {
         MessageBox::show(this, noneMessage);
-    return row;
-}
-
-bool LedgerPage::isSummaryRow(int row) const
-{
-    return m_model->row(row).itemValue < 0;
+        return -1;
+    }
+    // The summary row carries no entry.
+    if (m_model->row(row).itemValue < 0) {
+        MessageBox::show(this, QStringLiteral("该条记录不能修改."));
+        return -1;
+    }
+    return listShowsEntries() ? row : -1;
 }
 
 int LedgerPage::recordNumber(int row) const

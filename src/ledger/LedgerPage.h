@@ -86,9 +86,9 @@ private:
     // The entry a row shows, as the store gave it.
     const StoredEntry &shownEntry(int row) const;
     ListRow entryRow(int number, const QString &amount, const QString &type, const QString &time, const QString &remark, int id);
-    // The selected row, or -1 after the message for none.
-    int selectedRow(const QString &noneMessage);
-    bool isSummaryRow(int row) const;
+    // The selected row when it shows an entry that may be changed now; else -1, after saying why
+    // (noneMessage when no row is selected).
+    int entryRowToChange(const QString &noneMessage);
     // The file position (from 1) of the entry a row shows.
     int recordNumber(int row) const;
     void rowClicked(int row);

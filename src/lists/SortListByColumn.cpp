@@ -1,6 +1,7 @@
 #include "lists/SortListByColumn.h"
 
 #include "data/Gbk.h"
+#include "data/TrimmedView.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
 
@@ -33,13 +34,7 @@ bool isBlank(QChar c)
 
 QStringView withoutBlanks(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return TrimmedView(text, isBlank);
 }
 
 // Counts per slot (a Fenwick tree): add to one slot, and find the slot that holds the k-th

@@ -205,19 +205,6 @@ const QList<Dialogs::Prompt> &Dialogs::Script::prompts() const { return m_prompt
 
 qsizetype Dialogs::Script::pending() const { return m_queue.size(); }
 
-void Dialogs::Script::setFailureHandler(std::function<void(const QString &)> handler)
-{
-    m_onFailure = std::move(handler);
-}
-
-void Dialogs::Script::fail(const QString &message) const
-{
-    if (m_onFailure)
-        m_onFailure(message);
-    else
-        qFatal("%s", qUtf8Printable(message));
-}
-
 std::optional<Dialogs::Script::Reply> Dialogs::Script::take(const Prompt &prompt)
 {
     m_prompts.append(prompt);

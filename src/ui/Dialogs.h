@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/ScriptFailure.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -58,7 +59,7 @@ public:
     // from the queue. A request with nothing queued, or whose queued answer is of another kind,
     // is a failure: the failure handler runs (qFatal unless set) and the request is cancelled.
     // Only one Script may live at a time.
-    class Script
+    class Script : public ScriptFailure
     {
     public:
         Script();
@@ -78,7 +79,6 @@ public:
 
         const QList<Prompt> &prompts() const;
         qsizetype pending() const;
-        void setFailureHandler(std::function<void(const QString &)> handler);
 
     private:
         friend class Dialogs;
@@ -93,11 +93,9 @@ public:
         };
         // The reply for prompt, or std::nullopt when it is cancelled (or a failure).
         std::optional<Reply> take(const Prompt &prompt);
-        void fail(const QString &message) const;
 
         QList<Reply> m_queue;
         QList<Prompt> m_prompts;
-        std::function<void(const QString &)> m_onFailure;
     };
 };
 

@@ -101,19 +101,6 @@ const QList<MessageBox::Shown> &MessageBox::Script::shown() const { return m_sho
 
 qsizetype MessageBox::Script::pending() const { return m_queue.size(); }
 
-void MessageBox::Script::setFailureHandler(std::function<void(const QString &)> handler)
-{
-    m_onFailure = std::move(handler);
-}
-
-void MessageBox::Script::fail(const QString &message) const
-{
-    if (m_onFailure)
-        m_onFailure(message);
-    else
-        qFatal("%s", qUtf8Printable(message));
-}
-
 MessageBox::Answer MessageBox::Script::respond(const QString &text, const QString &title,
                                                Icon icon, Buttons buttons)
 {

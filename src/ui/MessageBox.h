@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/ScriptFailure.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -44,7 +44,7 @@ public:
     // Ok without touching the queue. A question with nothing queued, or with a queued answer
     // its buttons cannot give, is a failure: the failure handler runs (qFatal unless set) and
     // the box answers Cancel or No. Only one Script may live at a time.
-    class Script
+    class Script : public ScriptFailure
     {
     public:
         Script();
@@ -55,16 +55,13 @@ public:
         void answer(Answer a);
         const QList<Shown> &shown() const;
         qsizetype pending() const;
-        void setFailureHandler(std::function<void(const QString &)> handler);
 
     private:
         friend class MessageBox;
         Answer respond(const QString &text, const QString &title, Icon icon, Buttons buttons);
-        void fail(const QString &message) const;
 
         QList<Answer> m_queue;
         QList<Shown> m_shown;
-        std::function<void(const QString &)> m_onFailure;
     };
 
 private:
