@@ -79,6 +79,11 @@ std::optional<QString> request(Kind kind)
                                                       QStringLiteral("Excel (*.xls)"));
         return path.isEmpty() ? std::nullopt : std::optional(path);
     }
+    case Kind::OpenFileName: {
+        const QString path = Dialogs::getOpenFileName(nullptr, QStringLiteral("导入Excel"), QStringLiteral("/tmp"),
+                                                      QStringLiteral("Excel (*.xlsx *.xls)"));
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    }
     case Kind::Font:
         if (auto font = Dialogs::getFont(nullptr, QFont(QStringLiteral("Sans"), 9)))
             return font->family();
@@ -101,6 +106,7 @@ void queueAnswer(Dialogs::Script &script, Kind kind)
     switch (kind) {
     case Kind::Text: script.answerText(QStringLiteral("杂费")); break;
     case Kind::SaveFileName: script.answerSaveFileName(QStringLiteral("/tmp/a.xls")); break;
+    case Kind::OpenFileName: script.answerOpenFileName(QStringLiteral("/tmp/a.xlsx")); break;
     case Kind::Font: script.answerFont(QFont(QStringLiteral("Serif"))); break;
     case Kind::Color: script.answerColor(Qt::blue); break;
     case Kind::Print: script.answerPrint(); break;
@@ -470,6 +476,7 @@ void TestSeams::dialogCancelled_data()
 
     QTest::newRow("text") << Kind::Text << false;
     QTest::newRow("save file name") << Kind::SaveFileName << false;
+    QTest::newRow("open file name") << Kind::OpenFileName << false;
     QTest::newRow("font") << Kind::Font << false;
     QTest::newRow("color") << Kind::Color << false;
     QTest::newRow("print") << Kind::Print << false;
@@ -505,6 +512,7 @@ void TestSeams::dialogSurprisesFail_data()
     QTest::newRow("print, nothing queued") << Kind::Print << std::optional<Kind>();
     QTest::newRow("text answered with a file name") << Kind::Text << std::optional(Kind::SaveFileName);
     QTest::newRow("file name answered with text") << Kind::SaveFileName << std::optional(Kind::Text);
+    QTest::newRow("file to open answered with a file to save") << Kind::OpenFileName << std::optional(Kind::SaveFileName);
     QTest::newRow("font answered with a colour") << Kind::Font << std::optional(Kind::Color);
     QTest::newRow("colour answered with a font") << Kind::Color << std::optional(Kind::Font);
     QTest::newRow("print answered with text") << Kind::Print << std::optional(Kind::Text);
