@@ -30,6 +30,11 @@ QString NumberCellText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+bool NumberCellLostDigits(double value)
+{
+    return std::isfinite(value) && std::fabs(value) >= 1e15;
+}
+
 QString DateCellText(double serial, bool from1904)
 {
     if (!std::isfinite(serial) || serial < 0 || serial > 3000000)

@@ -9,6 +9,9 @@ namespace vanteo {
 
 // The shortest text of a number cell: 3200 (not 3200.0), 4500.5.
 QString NumberCellText(double value);
+// Whether a number cell holds more digits than a spreadsheet keeps (15): an identity number typed
+// as a number was stored without its last digits, and its text would look right but is not.
+bool NumberCellLostDigits(double value);
 // The day of a date cell as yyyy-MM-dd, followed by " HH:mm:ss" when the cell holds a time of
 // day as well. serial counts days as spreadsheets do: from 1899-12-30 (with the 1900 leap day
 // that never was), or from 1904-01-01 in workbooks of the 1904 date system. Empty for a serial

@@ -1,5 +1,7 @@
 #include "exchange/SheetRows.h"
 
+#include <algorithm>
+
 namespace vanteo {
 
 void SheetRows::dropEmptyCurrentRow()
@@ -7,6 +9,8 @@ void SheetRows::dropEmptyCurrentRow()
     if (m_keepEmptyRows || m_rowNumbers.empty() || m_currentHasText)
         return;
     m_cellEnds.resize(size_t(m_rowStarts.back()));
+    while (!m_lostDigitCells.empty() && m_lostDigitCells.back() >= m_rowStarts.back())
+        m_lostDigitCells.pop_back();
     m_text.truncate(m_cellEnds.empty() ? 0 : m_cellEnds.back());
     m_rowStarts.pop_back();
     m_rowNumbers.pop_back();
@@ -20,7 +24,7 @@ void SheetRows::startRow(qint64 sheetRowNumber)
     m_currentHasText = false;
 }
 
-void SheetRows::setCell(int column, QStringView text)
+void SheetRows::setCell(int column, QStringView text, bool lostDigits)
 {
     if (m_rowNumbers.empty() || text.isEmpty())
         return;
@@ -32,6 +36,8 @@ void SheetRows::setCell(int column, QStringView text)
     m_text.append(text);
     m_cellEnds.push_back(m_text.size());
     m_currentHasText = true;
+    if (lostDigits)
+        m_lostDigitCells.push_back(qsizetype(wanted));
 }
 
 void SheetRows::finish()
@@ -52,6 +58,14 @@ QStringView SheetRows::cell(int row, int column) const
     const size_t index = size_t(m_rowStarts[size_t(row)]) + size_t(column);
     const qsizetype start = index == 0 ? 0 : m_cellEnds[index - 1];
     return QStringView(m_text).mid(start, m_cellEnds[index] - start);
+}
+
+bool SheetRows::lostDigits(int row, int column) const
+{
+    if (m_lostDigitCells.empty() || column < 0 || column >= cellCount(row))
+        return false;
+    const qsizetype index = m_rowStarts[size_t(row)] + column;
+    return std::binary_search(m_lostDigitCells.begin(), m_lostDigitCells.end(), index);
 }
 
 } // namespace vanteo

@@ -22,7 +22,8 @@ public:
     // Starts a row; cells then come left to right.
     void startRow(qint64 sheetRowNumber);
     // Sets a cell of the current row; columns must grow, the cells skipped stay empty.
-    void setCell(int column, QStringView text);
+    // lostDigits marks a number cell whose text cannot be what was typed (NumberCellLostDigits).
+    void setCell(int column, QStringView text, bool lostDigits = false);
     // Drops a trailing row without any non-empty cell.
     void finish();
 
@@ -31,12 +32,15 @@ public:
     int cellCount(int row) const;
     // Empty beyond the row's last cell.
     QStringView cell(int row, int column) const;
+    bool lostDigits(int row, int column) const;
 
 private:
     void dropEmptyCurrentRow();
 
     QString m_text;
     std::vector<qsizetype> m_cellEnds;
+    // The cells (indexes into m_cellEnds, rising) marked by setCell's lostDigits; rare.
+    std::vector<qsizetype> m_lostDigitCells;
     // Where each row's cells start in m_cellEnds.
     std::vector<qsizetype> m_rowStarts;
     std::vector<qint64> m_rowNumbers;

@@ -128,6 +128,9 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
             const TraineeColumn &column = columns[m_match[c]];
             if (reason.isEmpty() && text.size() > column.maxLength && characterCount(text) > column.maxLength)
                 reason = QStringLiteral("“%1”有%2个字，超过了%3个字").arg(column.listTitle).arg(characterCount(text)).arg(column.maxLength);
+            if (reason.isEmpty() && m_rows.lostDigits(row + 1, c))
+                reason = QStringLiteral("“%1”在文件中是超过15位的数字，末几位已经丢失，请把这一栏设为文本后重新填写")
+                             .arg(column.listTitle);
         }
         if (empty)
             continue; // a row with nothing for the register is no trainee
