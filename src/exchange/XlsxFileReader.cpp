@@ -2,10 +2,10 @@
 
 #include "exchange/CellText.h"
 #include "exchange/SheetRows.h"
+#include "exchange/XmlScanner.h"
 
 #include <QFile>
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
@@ -20,7 +20,6 @@ namespace {
 // cells fit), the other parts are kept whole while read.
 constexpr qint64 MaxSheetBytes = qint64(512) << 20;
 constexpr qint64 MaxPartBytes = qint64(256) << 20;
-constexpr qint64 ChunkBytes = 256 << 10;
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
@@ -38,11 +37,12 @@ struct EntryCloser
     void operator()(zip_file_t *entry) const { zip_fclose(entry); }
 };
 
-// One XML part of the archive, unpacked chunk by chunk as the parser asks for more.
-class PartReader
+// One XML part of the archive, unpacked chunk by chunk as the scanner asks for more.
+class Part
 {
 public:
-    PartReader(zip_t *archive, const QString &name, qint64 maxBytes) : m_maxBytes(maxBytes)
+    Part(zip_t *archive, const QString &name, qint64 maxBytes)
+        : m_maxBytes(maxBytes), m_xml([this](char *buffer, qint64 size) { return unpack(buffer, size); })
     {
         const QByteArray utf8 = name.toUtf8();
         zip_stat_t stat;
@@ -60,54 +60,51 @@ public:
         if (!m_entry)
             m_failure = Damaged;
     }
+    Part(const Part &) = delete;
+    Part &operator=(const Part &) = delete;
 
-    bool failed() const { return !m_failure.isEmpty() || xml.hasError(); }
-    QString failure() const { return m_failure.isEmpty() ? Damaged : m_failure; }
-
-    // The next token; Invalid at the end of the part or on a failure.
-    QXmlStreamReader::TokenType next()
+    // Moves to the next token; false at the end of the part or on a failure.
+    bool advance()
     {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::EndDocument)
-                return QXmlStreamReader::Invalid;
-            if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                || !m_failure.isEmpty() || !m_entry || m_atEnd)
-                return token;
-            QByteArray chunk(ChunkBytes, Qt::Uninitialized);
-            const zip_int64_t got = zip_fread(m_entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
-            if (got < 0) {
-                m_failure = Damaged;
-                return QXmlStreamReader::Invalid;
-            }
-            m_unpacked += got;
-            if (m_unpacked > m_maxBytes) {
-                m_failure = TooLarge;
-                return QXmlStreamReader::Invalid;
-            }
-            if (got == 0) {
-                m_atEnd = true;
-                continue; // the parser now reports the end, or a document cut short
-            }
-            chunk.truncate(qsizetype(got));
-            xml.addData(chunk);
-        }
+        m_token = m_failure.isEmpty() ? m_xml.next() : XmlScanner::Token::Failed;
+        return m_token != XmlScanner::Token::End && m_token != XmlScanner::Token::Failed;
+    }
+    bool failed() const { return m_token == XmlScanner::Token::Failed; }
+    QString failure() const
+    {
+        if (!m_failure.isEmpty())
+            return m_failure;
+        return m_xml.failure() == XmlScanner::Failure::TokenTooLarge ? TooLarge : Damaged;
     }
 
-    // Reads to the end; true when the part was whole and well formed.
-    bool finishedCleanly()
-    {
-        return m_failure.isEmpty() && (!xml.hasError() || xml.error() == QXmlStreamReader::NoError);
-    }
-
-    QXmlStreamReader xml;
+    bool isStart(QByteArrayView name) const { return m_token == XmlScanner::Token::StartElement && m_xml.name() == name; }
+    bool isEnd(QByteArrayView name) const { return m_token == XmlScanner::Token::EndElement && m_xml.name() == name; }
+    XmlScanner::Token token() const { return m_token; }
+    const XmlScanner &xml() const { return m_xml; }
+    QString attribute(QByteArrayView name) const { return QString::fromUtf8(m_xml.attribute(name)); }
 
 private:
+    qint64 unpack(char *buffer, qint64 size)
+    {
+        const zip_int64_t got = zip_fread(m_entry.get(), buffer, zip_uint64_t(size));
+        if (got < 0) {
+            m_failure = Damaged;
+            return -1;
+        }
+        m_unpacked += got;
+        if (m_unpacked > m_maxBytes) {
+            m_failure = TooLarge;
+            return -1;
+        }
+        return got;
+    }
+
     std::unique_ptr<zip_file_t, EntryCloser> m_entry;
     qint64 m_maxBytes;
     qint64 m_unpacked = 0;
-    bool m_atEnd = false;
     QString m_failure;
+    XmlScanner m_xml;
+    XmlScanner::Token m_token = XmlScanner::Token::Failed;
 };
 
 bool exists(zip_t *archive, const QString &name)
@@ -115,76 +112,88 @@ bool exists(zip_t *archive, const QString &name)
     return zip_name_locate(archive, name.toUtf8().constData(), 0) >= 0;
 }
 
-// The attributes are walked through a const copy: a loop over the reader's own list would
-// detach it, a deep copy per element.
-QStringView attributeOf(const QXmlStreamAttributes &attributes, QStringView name)
+// The text of a string item (<si> of the shared strings, <is> of an inline string): its <t>
+// runs, without the phonetic guides (<rPh>) some programs add. Fed every token inside the item.
+class StringItem
 {
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.name() == name)
-            return a.value();
-    return {};
-}
-
-QString attribute(const QXmlStreamReader &xml, QStringView name)
-{
-    const QXmlStreamAttributes attributes = xml.attributes();
-    return attributeOf(attributes, name).toString();
-}
-
-// A cell's type as a text of its own that needs no allocation for the types a sheet names.
-QString cellType(QStringView type)
-{
-    for (const QString &known : {QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("inlineStr"), QStringLiteral("str"),
-                                 QStringLiteral("b"), QStringLiteral("e"), QStringLiteral("d")})
-        if (type == known)
-            return known;
-    return type.toString();
-}
-
-// Everything under the current element of the part, for the text of a shared or inline string:
-// the <t> runs, without the phonetic guides (<rPh>) some programs add.
-QString stringItemText(PartReader &part)
-{
-    QString text;
-    int depth = 1;
-    int phonetic = 0;
-    bool inText = false;
-    while (depth > 0) {
-        const QXmlStreamReader::TokenType token = part.next();
-        if (token == QXmlStreamReader::Invalid)
-            return text;
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (part.xml.name() == u"rPh")
-                ++phonetic;
-            else if (part.xml.name() == u"t")
-                inText = true;
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            if (part.xml.name() == u"rPh")
-                --phonetic;
-            else if (part.xml.name() == u"t")
-                inText = false;
-        } else if (token == QXmlStreamReader::Characters && inText && phonetic == 0) {
-            text += part.xml.text();
+public:
+    void start(QString *text)
+    {
+        m_text = text;
+        m_depth = 1;
+        m_phonetic = 0;
+        m_inText = false;
+    }
+    bool isOpen() const { return m_depth > 0; }
+    void take(const Part &part)
+    {
+        const XmlScanner &xml = part.xml();
+        switch (part.token()) {
+        case XmlScanner::Token::StartElement:
+            ++m_depth;
+            if (xml.name() == "rPh")
+                ++m_phonetic;
+            else if (xml.name() == "t")
+                m_inText = true;
+            break;
+        case XmlScanner::Token::EndElement:
+            --m_depth;
+            if (xml.name() == "rPh")
+                --m_phonetic;
+            else if (xml.name() == "t")
+                m_inText = false;
+            break;
+        case XmlScanner::Token::Text:
+            if (m_inText && m_phonetic == 0)
+                AppendUtf8(*m_text, xml.text());
+            break;
+        default:
+            break;
         }
     }
-    return text;
-}
 
-bool readSharedStrings(zip_t *archive, const QString &name, QStringList *strings, QString *error)
+private:
+    QString *m_text = nullptr;
+    int m_depth = 0;
+    int m_phonetic = 0;
+    bool m_inText = false;
+};
+
+// The shared strings in one buffer, each found by where it ends.
+class SharedStrings
 {
-    PartReader part(archive, name, MaxPartBytes);
-    while (part.next() != QXmlStreamReader::Invalid) {
-        if (part.xml.isStartElement() && part.xml.name() == u"si")
-            strings->append(stringItemText(part));
+public:
+    bool read(zip_t *archive, const QString &name, QString *error)
+    {
+        Part part(archive, name, MaxPartBytes);
+        StringItem item;
+        while (part.advance()) {
+            if (item.isOpen()) {
+                item.take(part);
+                if (!item.isOpen())
+                    m_ends.push_back(m_text.size());
+            } else if (part.isStart("si")) {
+                item.start(&m_text);
+            }
+        }
+        if (part.failed()) {
+            *error = part.failure();
+            return false;
+        }
+        return true;
     }
-    if (!part.finishedCleanly()) {
-        *error = part.failure();
-        return false;
+
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    QStringView at(qsizetype index) const
+    {
+        const qsizetype start = index == 0 ? 0 : m_ends[size_t(index) - 1];
+        return QStringView(m_text).mid(start, m_ends[size_t(index)] - start);
     }
-    return true;
-}
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_ends;
+};
 
 // What a number format shows, told by its letters y, m, d, h and s outside quoted text, escapes
 // and [colour] or [$-locale] sections.
@@ -236,25 +245,22 @@ FormatKind kindOfBuiltInFormat(int id)
 // The kind of each cell style (the s attribute of a cell), from the styles part.
 bool readStyles(zip_t *archive, const QString &name, std::vector<FormatKind> *styles, QString *error)
 {
-    PartReader part(archive, name, MaxPartBytes);
+    Part part(archive, name, MaxPartBytes);
     QHash<int, FormatKind> customFormats;
     bool inCellFormats = false;
-    while (part.next() != QXmlStreamReader::Invalid) {
-        const QXmlStreamReader &xml = part.xml;
-        if (xml.isStartElement()) {
-            if (xml.name() == u"numFmt") {
-                customFormats.insert(attribute(xml, u"numFmtId").toInt(), kindOfFormatCode(attribute(xml, u"formatCode")));
-            } else if (xml.name() == u"cellXfs") {
-                inCellFormats = true;
-            } else if (inCellFormats && xml.name() == u"xf") {
-                const int id = attribute(xml, u"numFmtId").toInt();
-                styles->push_back(customFormats.value(id, kindOfBuiltInFormat(id)));
-            }
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+    while (part.advance()) {
+        if (part.isStart("numFmt")) {
+            customFormats.insert(part.xml().attribute("numFmtId").toInt(), kindOfFormatCode(part.attribute("formatCode")));
+        } else if (part.isStart("cellXfs")) {
+            inCellFormats = true;
+        } else if (inCellFormats && part.isStart("xf")) {
+            const int id = part.xml().attribute("numFmtId").toInt();
+            styles->push_back(customFormats.value(id, kindOfBuiltInFormat(id)));
+        } else if (part.isEnd("cellXfs")) {
             inCellFormats = false;
         }
     }
-    if (!part.finishedCleanly()) {
+    if (part.failed()) {
         *error = part.failure();
         return false;
     }
@@ -283,83 +289,122 @@ bool readWorkbook(zip_t *archive, WorkbookParts *parts, QString *error)
     }
     QString firstSheetId;
     {
-        PartReader part(archive, workbookName, MaxPartBytes);
-        while (part.next() != QXmlStreamReader::Invalid) {
-            const QXmlStreamReader &xml = part.xml;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"workbookPr") {
-                const QString value = attribute(xml, u"date1904");
-                parts->from1904 = value == u"1" || value == u"true";
-            } else if (xml.name() == u"sheet" && firstSheetId.isEmpty()) {
-                firstSheetId = attribute(xml, u"id");
+        Part part(archive, workbookName, MaxPartBytes);
+        while (part.advance()) {
+            if (part.isStart("workbookPr")) {
+                const QByteArrayView value = part.xml().attribute("date1904");
+                parts->from1904 = value == "1" || value == "true";
+            } else if (part.isStart("sheet") && firstSheetId.isEmpty()) {
+                firstSheetId = part.attribute("id");
             }
         }
-        if (!part.finishedCleanly()) {
+        if (part.failed()) {
             *error = part.failure();
             return false;
         }
     }
-    PartReader relations(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), MaxPartBytes);
-    while (relations.next() != QXmlStreamReader::Invalid) {
-        const QXmlStreamReader &xml = relations.xml;
-        if (!xml.isStartElement() || xml.name() != u"Relationship")
+    Part relations(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), MaxPartBytes);
+    while (relations.advance()) {
+        if (!relations.isStart("Relationship"))
             continue;
-        const QString type = attribute(xml, u"Type");
-        const QString target = partPath(attribute(xml, u"Target"));
-        if (type.endsWith(u"/worksheet") && attribute(xml, u"Id") == firstSheetId)
+        const QString type = relations.attribute("Type");
+        const QString target = partPath(relations.attribute("Target"));
+        if (type.endsWith(u"/worksheet") && relations.attribute("Id") == firstSheetId)
             parts->firstSheet = target;
         else if (type.endsWith(u"/sharedStrings"))
             parts->sharedStrings = target;
         else if (type.endsWith(u"/styles"))
             parts->styles = target;
     }
-    if (!relations.finishedCleanly() || parts->firstSheet.isEmpty() || !exists(archive, parts->firstSheet)) {
-        *error = relations.finishedCleanly() ? Damaged : relations.failure();
+    if (relations.failed() || parts->firstSheet.isEmpty() || !exists(archive, parts->firstSheet)) {
+        *error = relations.failed() ? relations.failure() : Damaged;
         return false;
     }
     return true;
 }
 
 // "BC12" → column 54 (from 0) and row 12; false when the reference is not one.
-bool parseReference(QStringView reference, int *column, qint64 *row)
+bool parseReference(QByteArrayView reference, int *column, qint64 *row)
 {
     int c = 0;
     qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isUpper() && reference[i].unicode() < 128; ++i) {
-        c = c * 26 + (reference[i].unicode() - 'A' + 1);
+    for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i) {
+        c = c * 26 + (reference[i] - 'A' + 1);
         if (c > MaxColumns)
             return false;
     }
     if (i == 0)
         return false;
     bool ok = false;
-    const qint64 r = reference.mid(i).toLongLong(&ok);
+    const qint64 r = reference.sliced(i).toLongLong(&ok);
     *column = c - 1;
     *row = r;
     return ok;
 }
 
+enum class CellType { Number, Shared, Inline, Formula, Error, Boolean, Date };
+
+CellType cellType(QByteArrayView type)
+{
+    if (type == "s")
+        return CellType::Shared;
+    if (type == "inlineStr")
+        return CellType::Inline;
+    if (type == "str")
+        return CellType::Formula;
+    if (type == "e")
+        return CellType::Error;
+    if (type == "b")
+        return CellType::Boolean;
+    if (type == "d")
+        return CellType::Date;
+    return CellType::Number; // n, none, or one no program writes: read as a number where it is one
+}
+
 class SheetReader
 {
 public:
-    SheetReader(const QStringList &strings, const std::vector<FormatKind> &styles, bool from1904)
+    SheetReader(const SharedStrings &strings, const std::vector<FormatKind> &styles, bool from1904)
         : m_strings(strings), m_styles(styles), m_from1904(from1904)
     {
     }
 
     bool read(zip_t *archive, const QString &name, SheetRows &rows, QString *error)
     {
-        PartReader part(archive, name, MaxSheetBytes);
+        Part part(archive, name, MaxSheetBytes);
         qint64 rowNumber = 0;
         int column = -1;
-        while (part.next() != QXmlStreamReader::Invalid) {
-            const QXmlStreamReader &xml = part.xml;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"row") {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const QStringView r = attributeOf(attributes, u"r");
+        int cellDepth = 0; // inside a <c> while above 0
+        StringItem inlineItem;
+        bool inValue = false;
+        CellType type = CellType::Number;
+        int style = 0;
+        while (part.advance()) {
+            const XmlScanner &xml = part.xml();
+            if (cellDepth > 0) {
+                // The cell's children up to its end: its <v> and its inline string.
+                if (inlineItem.isOpen()) {
+                    inlineItem.take(part);
+                } else if (part.token() == XmlScanner::Token::StartElement) {
+                    if (xml.name() == "is") {
+                        m_inline.resize(0);
+                        inlineItem.start(&m_inline);
+                    } else {
+                        ++cellDepth;
+                        inValue = xml.name() == "v";
+                    }
+                } else if (part.token() == XmlScanner::Token::EndElement) {
+                    inValue = false;
+                    if (--cellDepth == 0) {
+                        m_lostDigits = false;
+                        const QStringView text = cellText(type, style);
+                        rows.setCell(column, text, m_lostDigits);
+                    }
+                } else if (part.token() == XmlScanner::Token::Text && inValue) {
+                    m_value.append(xml.text());
+                }
+            } else if (part.isStart("row")) {
+                const QByteArrayView r = xml.attribute("r");
                 const qint64 next = r.isEmpty() ? rowNumber + 1 : r.toLongLong();
                 if (next <= rowNumber || next > MaxRows) {
                     *error = Damaged;
@@ -368,101 +413,86 @@ public:
                 rowNumber = next;
                 column = -1;
                 rows.startRow(rowNumber);
-            } else if (xml.name() == u"c") {
+            } else if (part.isStart("c")) {
                 if (rowNumber == 0) {
                     *error = Damaged;
                     return false;
                 }
                 qint64 referenceRow = 0;
                 int next = column + 1;
-                QString type;
-                int style = 0;
-                {
-                    // Let go of the attributes before reading on, or the reader copies its own.
-                    const QXmlStreamAttributes attributes = xml.attributes();
-                    const QStringView reference = attributeOf(attributes, u"r");
-                    if (!reference.isEmpty() && (!parseReference(reference, &next, &referenceRow) || referenceRow != rowNumber)) {
-                        *error = Damaged;
-                        return false;
-                    }
-                    type = cellType(attributeOf(attributes, u"t"));
-                    const QStringView styleText = attributeOf(attributes, u"s");
-                    style = styleText.isEmpty() ? 0 : styleText.toInt();
+                const QByteArrayView reference = xml.attribute("r");
+                if (!reference.isEmpty() && (!parseReference(reference, &next, &referenceRow) || referenceRow != rowNumber)) {
+                    *error = Damaged;
+                    return false;
                 }
                 if (next >= MaxColumns) {
                     *error = Damaged;
                     return false;
                 }
                 column = next;
-                const QString text = cellText(part, type, style);
-                rows.setCell(column, text);
+                type = cellType(xml.attribute("t"));
+                const QByteArrayView styleText = xml.attribute("s");
+                style = styleText.isEmpty() ? 0 : styleText.toInt();
+                cellDepth = 1;
+                inValue = false;
+                m_value.resize(0);
+                m_inline.resize(0);
             }
         }
-        rows.finish();
-        if (!part.finishedCleanly()) {
+        if (part.failed()) {
             *error = part.failure();
             return false;
         }
+        rows.finish();
         return true;
     }
 
 private:
-    // Reads the cell's children up to its end and gives its text.
-    QString cellText(PartReader &part, const QString &type, int style)
+    // The text of the cell just read, from its value (m_value) or inline string (m_inline).
+    QStringView cellText(CellType type, int style)
     {
-        QString value;
-        QString inlineText;
-        int depth = 1;
-        bool inValue = false;
-        while (depth > 0) {
-            const QXmlStreamReader::TokenType token = part.next();
-            if (token == QXmlStreamReader::Invalid)
-                return {};
-            if (token == QXmlStreamReader::StartElement) {
-                if (part.xml.name() == u"is") {
-                    inlineText = stringItemText(part);
-                } else {
-                    ++depth;
-                    inValue = part.xml.name() == u"v";
-                }
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-                inValue = false;
-            } else if (token == QXmlStreamReader::Characters && inValue) {
-                value += part.xml.text(); // a chunk boundary may split the text
-            }
-        }
-        if (type == u"inlineStr")
-            return inlineText;
-        if (type == u"s") {
+        switch (type) {
+        case CellType::Inline:
+            return m_inline;
+        case CellType::Shared: {
             bool ok = false;
-            const int index = value.toInt(&ok);
-            return ok && index >= 0 && index < m_strings.size() ? m_strings.at(index) : QString();
+            const int index = QByteArrayView(m_value).toInt(&ok);
+            return ok && index >= 0 && index < m_strings.size() ? m_strings.at(index) : QStringView();
         }
-        if (type == u"str" || type == u"e")
-            return value;
-        if (type == u"b")
-            return value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (type == u"d")
-            return value.left(10);
+        case CellType::Formula:
+        case CellType::Error:
+            return m_text = QString::fromUtf8(m_value);
+        case CellType::Boolean:
+            return m_text = m_value == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case CellType::Date:
+            return m_text = QString::fromUtf8(m_value).left(10);
+        case CellType::Number:
+            break;
+        }
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        const double number = QByteArrayView(m_value).toDouble(&ok);
         if (!ok)
-            return value;
+            return m_text = QString::fromUtf8(m_value);
         const FormatKind kind = style >= 0 && size_t(style) < m_styles.size() ? m_styles[size_t(style)] : FormatKind::Number;
         if (kind == FormatKind::Date) {
-            const QString date = DateCellText(number, m_from1904);
-            if (!date.isEmpty())
-                return date;
+            m_text = DateCellText(number, m_from1904);
+            if (!m_text.isEmpty())
+                return m_text;
         } else if (kind == FormatKind::Time) {
-            return TimeCellText(number);
+            return m_text = TimeCellText(number);
         }
-        return NumberCellText(number);
+        m_lostDigits = NumberCellLostDigits(number);
+        return m_text = NumberCellText(number);
     }
 
-    const QStringList &m_strings;
+    const SharedStrings &m_strings;
     const std::vector<FormatKind> &m_styles;
     bool m_from1904;
+    // Kept from cell to cell, so that reading a cell allocates nothing.
+    QByteArray m_value;
+    QString m_inline;
+    QString m_text;
+    bool m_lostDigits = false; // of the number cell just read
 };
 
 } // namespace
@@ -485,9 +515,9 @@ bool ReadXlsx(const QString &path, SheetRows &rows, QString *error)
     WorkbookParts parts;
     if (!readWorkbook(archive.get(), &parts, &failure))
         return fail(failure);
-    QStringList strings;
+    SharedStrings strings;
     if (!parts.sharedStrings.isEmpty() && exists(archive.get(), parts.sharedStrings)
-        && !readSharedStrings(archive.get(), parts.sharedStrings, &strings, &failure))
+        && !strings.read(archive.get(), parts.sharedStrings, &failure))
         return fail(failure);
     std::vector<FormatKind> styles;
     if (!parts.styles.isEmpty() && exists(archive.get(), parts.styles)

@@ -8,6 +8,7 @@
 #include "exchange/SheetTable.h"
 #include "exchange/SheetRows.h"
 #include "exchange/TraineeImport.h"
+#include "exchange/XlsxFileReader.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 
@@ -92,10 +93,14 @@ void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &part
     QCOMPARE(zip_close(archive), 0); // the buffers are read here, while parts still holds them
 }
 
-// The parts around a sheet that make a workbook.
-QList<QPair<QString, QByteArray>> workbookParts(const QByteArray &sheet)
+// The parts around a sheet that make a workbook, with a shared string part when one is given.
+QList<QPair<QString, QByteArray>> workbookParts(const QByteArray &sheet, const QByteArray &sharedStrings = {})
 {
-    return {
+    const QByteArray sharedStringsRelation =
+        sharedStrings.isEmpty() ? QByteArray()
+                                : "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    QList<QPair<QString, QByteArray>> parts{
         {QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
         {QStringLiteral("xl/workbook.xml"),
          "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -104,9 +109,12 @@ QList<QPair<QString, QByteArray>> workbookParts(const QByteArray &sheet)
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         "Target=\"worksheets/sheet1.xml\"/>" + sharedStringsRelation + "</Relationships>"},
         {QStringLiteral("xl/worksheets/sheet1.xml"), sheet},
     };
+    if (!sharedStrings.isEmpty())
+        parts.append({QStringLiteral("xl/sharedStrings.xml"), sharedStrings});
+    return parts;
 }
 
 QByteArray sheetXml(const QByteArray &rows)
@@ -139,6 +147,8 @@ private Q_SLOTS:
     void badFilesWriteNothing();
     void millionEmptyRows_data();
     void millionEmptyRows();
+    void xlsxParts_data();
+    void xlsxParts();
 };
 
 void TestImport::readsFilesOfOtherSoftware_data()
@@ -486,6 +496,69 @@ void TestImport::millionEmptyRows()
     QString error;
     QVERIFY(!import.read(path, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestImport::xlsxParts_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("message"); // of a refusal; the rows are read otherwise
+
+    const QByteArray strings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:si><x:t>&#x59D3;&#21517;</x:t></x:si>"
+        "<x:si><x:r><x:t xml:space=\"preserve\">张 </x:t></x:r><x:r><x:t>三</x:t></x:r>"
+        "<x:rPh sb=\"0\" eb=\"1\"><x:t>zhang</x:t></x:rPh></x:si>"
+        "<x:si><x:t><![CDATA[<老学员> & \"转来\"]]></x:t></x:si></x:sst>";
+    QTest::newRow("shared strings: references, rich text runs, phonetic guides, CDATA, prefixes")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>"
+                    "<row r=\"2\"><c r=\"A2\" t=\"s\"><v> 1 </v></c></row>")
+        << strings << QList<QStringList>{{"1", "姓名", "<老学员> & \"转来\""}, {"2", "张 三"}} << QString();
+    QTest::newRow("inline strings, numbers, odd white space, comments")
+        << QByteArray("\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- written by hand -->\n<s:worksheet xmlns:s=\"urn:s\">"
+                      "<s:sheetData>\r\n  <s:row r='1' >\r\n    <s:c r='A1' t='inlineStr'><s:is><s:t>a&amp;b\r\nc</s:t></s:is></s:c>"
+                      "\n    <s:c\n r=\"C1\"\n t=\"inlineStr\"\n><s:is><s:t>&lt;</s:t><s:t><![CDATA[>]]></s:t></s:is></s:c>"
+                      "<s:c r=\"D1\"><s:v>3200.0</s:v></s:c><s:c r=\"E1\" t=\"b\"><s:v>1</s:v></s:c>"
+                      "</s:row>\r\n</s:sheetData></s:worksheet>")
+        << QByteArray() << QList<QStringList>{{"1", "a&b\nc", "", "<>", "3200", "TRUE"}} << QString();
+    QTest::newRow("end tag of another element")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</is></t></c></row>") << QByteArray()
+        << QList<QStringList>{} << QStringLiteral("文件已损坏");
+    QTest::newRow("unknown entity") << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>")
+                                    << QByteArray() << QList<QStringList>{} << QStringLiteral("文件已损坏");
+    QTest::newRow("sheet cut short") << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>").chopped(20)
+                                     << QByteArray() << QList<QStringList>{} << QStringLiteral("文件已损坏");
+    QTest::newRow("shared strings not well formed")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray("<sst><si><t>a</si></sst>")
+        << QList<QStringList>{} << QStringLiteral("文件已损坏");
+    QTest::newRow("a DOCTYPE with an entity of its own")
+        << QByteArray("<!DOCTYPE worksheet [<!ENTITY big \"xxxxxxxx\">]><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+                      "t=\"inlineStr\"><is><t>&big;</t></is></c></row></sheetData></worksheet>")
+        << QByteArray() << QList<QStringList>{} << QStringLiteral("文件已损坏");
+}
+
+// The sheet and shared string parts as spreadsheet programs may write them, and parts that are
+// not well formed, which are refused with the message for a damaged workbook.
+void TestImport::xlsxParts()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, message);
+    TestRunDirectory run;
+    const QString path = run.filePath(QStringLiteral("list.xlsx"));
+    writeZip(path, workbookParts(sheet, sharedStrings));
+    SheetRows read;
+    QString error;
+    const bool ok = ReadXlsx(path, read, &error);
+    if (!message.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(rowsOf(read), rows);
 }
 
 QTEST_GUILESS_MAIN(TestImport)
