@@ -4,8 +4,12 @@
 #include "accounts/AccountStore.h"
 #include "accounts/Clock.h"
 #include "accounts/PasswordDigest.h"
+#include "data/UserSettings.h"
+
+#include <QCryptographicHash>
 
 #include <algorithm>
+#include <map>
 
 namespace vanteo {
 
@@ -59,9 +63,37 @@ LoginOutcome LoginCheck::attempt(const QString &userName, const QString &passwor
     return {LoginOutcome::Result::WrongPassword, 0, AccountRole::Operator, wait};
 }
 
+QString AccountsFingerprint(AccountStore &accounts)
+{
+    // In the order of the numbers, so that the same accounts always give the same text.
+    const QHash<qint64, QString> versions = accounts.versions();
+    if (versions.isEmpty())
+        return {};
+    const std::map<qint64, QString> ordered(versions.keyValueBegin(), versions.keyValueEnd());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto &[id, version] : ordered)
+        hash.addData(QStringLiteral("%1\x1e%2\x1e").arg(id).arg(version).toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 bool AdminHasDefaultPassword(AccountStore &accounts)
 {
-    return accounts.matchPassword(QStringLiteral("admin"), QString::fromUtf8(build::DefaultAdminPassword)).has_value();
+    // The strong check costs a deliberate fraction of a second, at every start; its answer
+    // holds as long as the accounts stay as they were, so it is kept under their fingerprint.
+    // The stored password's salt makes the fingerprint differ from register to register and
+    // from one password change to the next.
+    const QString fingerprint = AccountsFingerprint(accounts);
+    const auto answers = OpenUserSettings(DefaultPasswordAnswersFile);
+    const QString key = QStringLiteral("admin/") + fingerprint;
+    if (!fingerprint.isEmpty()) {
+        if (const QVariant known = answers->value(key); known.isValid())
+            return known.toBool();
+    }
+    const bool hasDefault =
+        accounts.matchPassword(QStringLiteral("admin"), QString::fromUtf8(build::DefaultAdminPassword)).has_value();
+    if (!fingerprint.isEmpty())
+        answers->setValue(key, hasDefault);
+    return hasDefault;
 }
 
 } // namespace vanteo

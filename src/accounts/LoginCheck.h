@@ -47,7 +47,13 @@ private:
     const Clock &m_clock;
 };
 
-// True while the account "admin" still opens with the build's default password.
+// True while the account "admin" still opens with the build's default password. The answer is
+// kept in the per-user settings file below under the accounts' fingerprint, and asked of the
+// password check again only once the accounts changed.
 bool AdminHasDefaultPassword(AccountStore &accounts);
+inline const QString DefaultPasswordAnswersFile = QStringLiteral("software/默认密码核对.ini");
+// A digest of every account as another desk could change it (names, rights, stored passwords);
+// empty when no account can be read.
+QString AccountsFingerprint(AccountStore &accounts);
 
 } // namespace vanteo

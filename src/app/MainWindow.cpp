@@ -264,9 +264,13 @@ bool MainWindow::start()
         MessageBox::show(this, OpenFailureText(m_connection, m_state.databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     warnOfSharedFolder(m_state.databasePath);
     EnsureTraineeIndexes(m_connection);
+    // The exams note reads the trainees once more: it comes once the list holds every row and
+    // shows its totals, so that neither the first screen nor the rest of the list waits for it.
+    connect(
+        m_studentPage, &StudentListPage::statisticsShown, this,
+        [this] { QTimer::singleShot(0, this, &MainWindow::noteExamsSoon); }, Qt::SingleShotConnection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
-    noteExamsSoon();
     m_expensePage->loadTypes();
     m_incomePage->loadTypes();
     loadLedger();

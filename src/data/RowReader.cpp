@@ -11,6 +11,7 @@
 #include "data/Conversions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -160,6 +161,19 @@ char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
     const unsigned char *end = in + length;
     const auto continuation = [&](const unsigned char *at) { return at < end && (*at & 0xC0) == 0x80; };
     while (in < end) {
+        // Digits, dates and amounts, most of a register, are plain ASCII: eight bytes at a time.
+        while (end - in >= 8) {
+            quint64 eight;
+            std::memcpy(&eight, in, sizeof eight);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[k] = in[k];
+            in += 8;
+            out += 8;
+        }
+        if (in == end)
+            break;
         const unsigned char lead = *in;
         if (lead < 0x80) {
             *out++ = lead;

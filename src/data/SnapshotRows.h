@@ -69,12 +69,16 @@ public:
     bool isFinished() const { return m_state != State::Reading; }
 
 private:
+    // Where a row's text begins; a wide row (longer than a 16-bit end can reach) keeps its
+    // ends in m_wideEnds instead.
     struct RowStart
     {
-        quint32 page;
+        quint32 page : 31;
+        quint32 wide : 1;
         quint32 begin;
     };
     static constexpr qsizetype TextPageSize = qsizetype(1) << 20;
+    static constexpr qsizetype NarrowRowLimit = 0xFFFF;
 
     QStringList m_fieldNames;
     int m_rowCount = 0;
@@ -85,12 +89,17 @@ private:
     std::vector<std::unique_ptr<char16_t[], PageRelease>> m_pages;
     qsizetype m_pageSize = 0;
     qsizetype m_pageUsed = 0;
-    char16_t *m_rowText = nullptr;
+    char16_t *m_rowText = nullptr;  // the start of the row being filled
+    char16_t *m_rowEnd = nullptr;   // the end of its values so far
+    bool m_rowWide = false;
     int m_valuesInRow = 0;
     PagedArray<RowStart> m_rowStarts;
-    PagedArray<quint32> m_ends;
+    // The end of every value, in units from its row's start: half the room of page offsets,
+    // which at a million rows is 60 MB less to fill and keep.
+    PagedArray<quint16, 15> m_ends;
+    std::vector<std::pair<int, std::vector<quint32>>> m_wideEnds;  // by row, in row order
     std::vector<qint64> m_sums;  // per field; 0 for fields not summed
-    std::vector<char> m_summed;
+    std::vector<int> m_summedFields;
     State m_state = State::Reading;
 };
 

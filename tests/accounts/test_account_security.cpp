@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/UserSettings.h"
 #include "legacy/LegacyConverter.h"
 #include "lists/RecordListView.h"
 #include "support/LoginFixture.h"
@@ -494,6 +495,31 @@ private Q_SLOTS:
         QCOMPARE(storedRow(path, 28).rights, QString::number(AdministratorRights));
         QVERIFY(PasswordMatches(QStringLiteral("p2"), storedRow(path, 28).hash));
         QVERIFY(!administrator->isChecked());
+    }
+
+    // The default-password check's answer is kept under the accounts' fingerprint: asked again
+    // for the same accounts it is read back (here a planted answer shows it is not checked
+    // again), and any change of the accounts is checked anew.
+    void defaultPasswordAnswerIsKeptForTheSameAccounts()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(path));
+        DatabaseConnection connection;
+        RecordSet records(connection);
+        QVERIFY(connection.open(path));
+        AccountStore accounts(connection, records);
+        QVERIFY(AdminHasDefaultPassword(accounts));
+
+        const QString key = QStringLiteral("admin/") + AccountsFingerprint(accounts);
+        QVERIFY(OpenUserSettings(DefaultPasswordAnswersFile)->value(key).toBool());
+        OpenUserSettings(DefaultPasswordAnswersFile)->setValue(key, false);
+        QVERIFY(!AdminHasDefaultPassword(accounts));
+
+        QCOMPARE(accounts.changePassword(24, PasswordHash(QStringLiteral("好密码2026"))), AccountStore::Change::Done);
+        QVERIFY(!AdminHasDefaultPassword(accounts));
+        QCOMPARE(accounts.changePassword(24, PasswordHash(adminPassword())), AccountStore::Change::Done);
+        QVERIFY(AdminHasDefaultPassword(accounts));
     }
 
     // While admin keeps the build's password, the login says so and the account window offers

@@ -148,7 +148,9 @@ void TestInsightWindows::statusBarNotesExamsSoon()
     QFETCH(QList<QStringList>, trainees);
     QFETCH(QString, note);
     Session s(trainees);
-    QCOMPARE(s.part(16), note);
+    // The note is not read before the window shows its list: it follows the list's totals.
+    QCOMPARE(s.part(16), QString());
+    QTRY_COMPARE(s.part(16), note);
     QVERIFY(s.script.shown().isEmpty()); // a note, not a box
 }
 
