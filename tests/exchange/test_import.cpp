@@ -141,6 +141,7 @@ private Q_SLOTS:
     void failedOrStoppedExportKeepsTheEarlierFile_data();
     void failedOrStoppedExportKeepsTheEarlierFile();
     void refusalsAndProposedNumbers();
+    void numberThatLostItsDigitsIsRefused();
     void clerksMatchDecides();
     void stoppedImportWritesNothing();
     void badFilesWriteNothing_data();
@@ -210,6 +211,10 @@ void TestImport::csvRecords_data()
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xE5\xA7\x93\xE5\x90\x8D")
                                << QList<QStringList>{{"1", QStringLiteral("姓名")}};
     QTest::newRow("gbk") << QByteArray("\xD5\xC5\xC8\xFD,1") << QList<QStringList>{{"1", QStringLiteral("张三"), "1"}};
+    QTest::newRow("utf-8 in quoted fields") << QByteArray("\"\xE5\xBC\xA0,\xE4\xB8\x89\",\"\xE8\xAF\xB4\"\"\xE5\xA5\xBD\"\"\"x\r\n")
+                                            << QList<QStringList>{{"1", QStringLiteral("张,三"), QStringLiteral("说\"好\"x")}};
+    QTest::newRow("gbk in quoted fields") << QByteArray("\"\xD5\xC5\r\n\xC8\xFD\",b")
+                                          << QList<QStringList>{{"1", QStringLiteral("张\r\n三"), "b"}};
     QTest::newRow("unclosed quote runs to the end") << QByteArray("\"a,b\nc") << QList<QStringList>{{"1", "a,b\nc"}};
 }
 
@@ -370,6 +375,41 @@ void TestImport::refusalsAndProposedNumbers()
              (QStringList{"500", "41", "42", "43", "44"}));
     QCOMPARE(StoredColumn(registerPath, QStringLiteral("姓名")).mid(2), (QStringList{"丙", fifty, "庚"}));
     QCOMPARE(storedCounts(registerPath).nulls, 2 * 27); // only the two trainees made by the fixture hold NULLs
+}
+
+// A spreadsheet keeps 15 digits of a number: an identity number typed as one was saved without
+// its last digits, which the cell's text would hide (320103199702126000).
+void TestImport::numberThatLostItsDigitsIsRefused()
+{
+    TestRunDirectory run;
+    const QString registerPath = run.filePath(QStringLiteral("a.mdb"));
+    QVERIFY(MakeRegister(registerPath));
+    const QString path = run.filePath(QStringLiteral("list.xlsx"));
+    const auto text = [](const char *cell, const char *value) {
+        return QByteArray("<c r=\"") + cell + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    const auto number = [](const char *cell, const char *value) {
+        return QByteArray("<c r=\"") + cell + "\"><v>" + value + "</v></c>";
+    };
+    writeZip(path, workbookParts(sheetXml(
+        "<row r=\"1\">" + text("A1", "姓名") + text("B1", "身份证号码") + text("C1", "联系电话") + "</row>"
+        "<row r=\"2\">" + text("A2", "甲") + number("B2", "3.20103199702126E+017") + "</row>"
+        "<row r=\"3\">" + text("A3", "乙") + text("B3", "320103199702126123") + number("C3", "13800138000") + "</row>"
+        "<row r=\"4\">" + text("A4", "丙") + number("B4", "999999999999999") + "</row>")));
+    TraineeImport import;
+    QString error;
+    QVERIFY2(import.read(path, &error), qPrintable(error));
+    DatabaseConnection connection;
+    QVERIFY(connection.open(registerPath));
+    QVERIFY2(import.plan(connection, &error), qPrintable(error));
+    QCOMPARE(import.refusals().size(), 1);
+    QCOMPARE(import.refusals()[0].sheetRow, 2);
+    QVERIFY2(import.refusals()[0].reason.contains(QStringLiteral("身份证号码")), qPrintable(import.refusals()[0].reason));
+    QCOMPARE(import.write(connection, {}, &error), TraineeImport::Outcome::Written);
+    connection.close();
+    QCOMPARE(StoredColumn(registerPath, QStringLiteral("姓名")), (QStringList{"乙", "丙"}));
+    QCOMPARE(StoredColumn(registerPath, QStringLiteral("身份证号")), (QStringList{"320103199702126123", "999999999999999"}));
+    QCOMPARE(StoredColumn(registerPath, QStringLiteral("联系电话")), (QStringList{"13800138000", ""}));
 }
 
 // The clerk may send a column elsewhere or leave it out; the title match is only a proposal.
