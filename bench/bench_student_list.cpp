@@ -144,13 +144,14 @@ int runWindow(qint64 startedAt)
         return 1;
     page->list()->viewport()->grab();
     const qint64 firstRows = monotonicMs() - startedAt;
+    const double firstRowsCpu = processCpuMs();
     bool totalsShown = page->model()->isComplete();
     QObject::connect(page, &vanteo::StudentListPage::statisticsShown, &window, [&totalsShown] { totalsShown = true; });
     while (!totalsShown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.grab();
     QTextStream(stdout) << "first-rows " << firstRows << " rows " << page->model()->rowCount() << " peak-after-login "
-                        << peakKb() << Qt::endl;
+                        << peakKb() << " first-rows-cpu " << qint64(firstRowsCpu) << Qt::endl;
     return 0;
 }
 
@@ -215,6 +216,7 @@ int main(int argc, char **argv)
 
     Run program;
     double peakAfterLoginMb = 0;
+    double firstRowsCpuMs = std::numeric_limits<double>::max();
     for (int round = 0; round < rounds; ++round) {
         QByteArray output;
         const QString startedAt = QString::number(monotonicMs());
@@ -225,6 +227,7 @@ int main(int argc, char **argv)
         const QList<QByteArray> words = output.simplified().split(' ');
         program.firstRowsMs = std::min(program.firstRowsMs, words.value(1).toDouble());
         peakAfterLoginMb = std::max(peakAfterLoginMb, words.value(5).toDouble() / 1024.0);
+        firstRowsCpuMs = std::min(firstRowsCpuMs, words.value(7).toDouble());
         if (words.value(3).toInt() != count) {
             out << "the list showed " << words.value(3) << " rows, not " << count << Qt::endl;
             return 1;
@@ -256,7 +259,8 @@ int main(int argc, char **argv)
         << "the login's password check alone (Argon2id, deliberately slow; in every figure above): " << ms(checkMs)
         << " ms CPU" << Qt::endl
         << "first rows painted: " << ms(program.firstRowsMs) << " ms after start; " << ms(firstRowsLessCheckMs)
-        << " ms without the login's password check (budget 300)" << Qt::endl
+        << " ms without the login's password check (budget 300); " << ms(firstRowsCpuMs) << " ms CPU by then, "
+        << ms(firstRowsCpuMs - std::max(checkMs, 0.0)) << " without the check" << Qt::endl
         << "peak memory: " << ms(program.peakMb) << " MB, " << ratio(program.peakMb, fileMb) << " times the file (budget 3)"
         << Qt::endl
         << "peak memory from the window on (the login's password check and its memory over): " << ms(peakAfterLoginMb) << " MB, " << ratio(peakAfterLoginMb, fileMb) << " times the file" << Qt::endl;
