@@ -31,7 +31,7 @@ install(TARGETS vanteo vanteo-cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 if(TARGET vanteo-convert)
   install(TARGETS vanteo-convert RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
-install(TARGETS vanteo-jet-reader RUNTIME DESTINATION "${VANTEO_HELPER_DIR}")
+install(TARGETS vanteo-jet-reader vanteo-xls-reader RUNTIME DESTINATION "${VANTEO_HELPER_DIR}")
 
 # Menu entry, AppStream metadata and icons.
 install(FILES "${packaging}/${VANTEO_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a built vanteo package: lintian finds no errors, the menu entry and the AppStream
 # metadata are valid, and the programs unpacked from it (dpkg -x) work where they are: both
-# answer --version without a display, an old register converts through the installed helper, and
-# the first start of vanteo writes its first register into an empty per-user data directory.
+# answer --version without a display, an old register converts through the installed helper, the
+# first start of vanteo writes its first register into an empty per-user data directory, and an
+# .xls workbook is read through the installed helper.
 #   packaging/check-deb.sh vanteo_VERSION_ARCH.deb [OLD-REGISTER.mdb]
 set -euo pipefail
 
@@ -28,7 +29,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-for file in usr/bin/vanteo usr/bin/vanteo-cli usr/bin/vanteo-convert usr/libexec/vanteo/vanteo-jet-reader \
+for file in usr/bin/vanteo usr/bin/vanteo-cli usr/bin/vanteo-convert usr/libexec/vanteo/vanteo-jet-reader usr/libexec/vanteo/vanteo-xls-reader \
             usr/share/applications/example.vanteo.Vanteo.desktop \
             usr/share/metainfo/example.vanteo.Vanteo.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vanteo.svg usr/share/icons/hicolor/48x48/apps/vanteo.png \
@@ -45,7 +46,7 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 home="$work/home"
 mkdir -p "$home"
 run() {
-  env -u VANTEO_RUN_DIR -u VANTEO_JET_READER -u DISPLAY -u WAYLAND_DISPLAY \
+  env -u VANTEO_RUN_DIR -u VANTEO_JET_READER -u VANTEO_XLS_READER -u DISPLAY -u WAYLAND_DISPLAY \
       HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" "$@"
 }
 
@@ -68,4 +69,10 @@ register="$home/.local/share/Vanteo/Vanteo/新数据库.mdb"
 if compgen -G "$root/usr/bin/*.mdb" >/dev/null; then
   fail "a register was written beside the installed programs"
 fi
+
+echo "== vanteo-cli import of an .xls workbook through the installed helper"
+workbook=$(dirname "$(realpath "$0")")/../tests/exchange/fixtures/trainees.xls
+status=0
+run "$root/usr/bin/vanteo-cli" import "$register" "$workbook" --dry-run >/dev/null || status=$?
+[ "$status" -le 1 ] || fail "vanteo-cli could not read $workbook through the installed helper"
 echo "== the package is sound"

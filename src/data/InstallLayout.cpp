@@ -14,8 +14,11 @@ bool ProgramIsInstalled()
     return !programDir.isEmpty() && QFileInfo(programDir).fileName() == QLatin1String(install::BinDirName);
 }
 
-QString HelperProgram(const QString &name)
+QString HelperProgram(const QString &name, const char *environmentName)
 {
+    const QString named = qEnvironmentVariable(environmentName);
+    if (!named.isEmpty())
+        return named;
     QDir directory(QCoreApplication::applicationDirPath());
     if (ProgramIsInstalled())
         directory.setPath(QDir::cleanPath(directory.filePath(QString::fromUtf8(install::HelperDirFromBin))));

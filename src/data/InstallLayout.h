@@ -10,7 +10,8 @@ namespace vanteo {
 
 // True when the program runs from an installed bin directory.
 bool ProgramIsInstalled();
-// The path of the helper program name, for the layout the program runs in.
-QString HelperProgram(const QString &name);
+// The path of the helper program name, for the layout the program runs in; the environment
+// variable environmentName, when set, names another program in its place (tests use that).
+QString HelperProgram(const QString &name, const char *environmentName);
 
 } // namespace vanteo

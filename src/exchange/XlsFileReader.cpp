@@ -1,88 +1,63 @@
 #include "exchange/XlsFileReader.h"
 
-#include "exchange/CellText.h"
+#include "data/HelperRun.h"
+#include "data/InstallLayout.h"
 #include "exchange/SheetRows.h"
+#include "exchange/XlsReadProtocol.h"
 
-#include <QFile>
-
-#include <freexl.h>
+#include <QDir>
+#include <QFileInfo>
 
 namespace vanteo {
 
 namespace {
 
-// An .xls sheet holds at most 65,536 rows of 256 columns.
-constexpr unsigned MaxRows = 65536;
-constexpr unsigned MaxColumns = 256;
-
-class Workbook
+// A workbook the reader could not get through: the operator's words, with what went wrong.
+QString unreadableText(const QString &detail)
 {
-public:
-    ~Workbook()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    const void *handle = nullptr;
-};
-
-QString cellText(const FreeXL_CellValue &value)
-{
-    switch (value.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(value.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return NumberCellText(value.value.double_value);
-    case FREEXL_CELL_DATETIME: {
-        // Written like a date cell of an .xlsx: the time only when the day has one.
-        const QString text = QString::fromUtf8(value.value.text_value);
-        return text.endsWith(QStringLiteral(" 00:00:00")) ? text.left(10) : text;
-    }
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(value.value.text_value);
-    default:
-        return {};
-    }
+    return QStringLiteral("文件可能已损坏，无法读取这个Excel 97-2003工作簿（%1）。").arg(detail);
 }
 
 } // namespace
 
-bool ReadXls(const QString &path, SheetRows &rows, QString *error)
+QString XlsReaderProgram()
+{
+    return HelperProgram(QStringLiteral("vanteo-xls-reader"), "VANTEO_XLS_READER");
+}
+
+bool ReadXls(const QString &path, SheetRows &rows, QString *error, const XlsReadOptions &options)
 {
     const auto fail = [error](const QString &message) {
         if (error)
             *error = message;
         return false;
     };
-    Workbook workbook;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &workbook.handle);
-    if (opened == FREEXL_FILE_NOT_FOUND)
-        return fail(QStringLiteral("无法打开这个文件，请检查文件是否存在、能否读取。"));
-    if (opened == FREEXL_INSUFFICIENT_MEMORY)
-        return fail(QStringLiteral("文件中的工作表太大，无法导入，请分成几个较小的文件。"));
-    if (opened != FREEXL_OK)
-        return fail(QStringLiteral("文件已损坏，无法读取（不是完整的Excel 97-2003工作簿）。"));
-    unsigned int password = 0;
-    if (freexl_get_info(workbook.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-        return fail(QStringLiteral("这个工作簿设有密码，请先在表格软件中取消密码再导入。"));
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (freexl_select_active_worksheet(workbook.handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(workbook.handle, &rowCount, &columnCount) != FREEXL_OK
-        || rowCount > MaxRows || columnCount > MaxColumns)
-        return fail(QStringLiteral("文件已损坏，无法读取（不是完整的Excel 97-2003工作簿）。"));
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        rows.startRow(qint64(r) + 1);
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(workbook.handle, r, c, &value) == FREEXL_OK)
-                rows.setCell(c, cellText(value));
-        }
+    const QFileInfo file(path);
+    HelperRun reader(XlsReaderProgram(), {options.timeoutMs, options.memoryLimit, options.outputLimit(file.size())});
+    SheetRows received;
+    XlsAnswerParser answer(received);
+    const auto receive = [&answer](const QByteArray &bytes) { return answer.feed(bytes) != XlsAnswerParser::State::Broken; };
+    const QString program = QDir::toNativeSeparators(reader.program());
+    switch (reader.run({file.absoluteFilePath()}, {}, receive)) {
+    case HelperRun::Ending::Missing:
+        return fail(QStringLiteral("找不到读取Excel 97-2003工作簿的程序「%1」，请重新安装本程序。").arg(program));
+    case HelperRun::Ending::NotStarted:
+        return fail(QStringLiteral("无法启动读取Excel 97-2003工作簿的程序「%1」（%2）。").arg(program, reader.startError()));
+    case HelperRun::Ending::TimedOut:
+        return fail(unreadableText(QStringLiteral("读取超时")));
+    case HelperRun::Ending::TooMuchOutput:
+        return fail(unreadableText(QStringLiteral("读出的数据远远超过文件本身的大小")));
+    case HelperRun::Ending::Cancelled:
+    case HelperRun::Ending::Refused:
+        return fail(unreadableText(QStringLiteral("读取时出错")));
+    case HelperRun::Ending::Ended:
+        break;
     }
-    rows.finish();
+    if (!reader.endedCleanly() || answer.state() != XlsAnswerParser::State::Finished)
+        return fail(unreadableText(QStringLiteral("读取时出错")));
+    if (answer.refusal() != XlsRefusal::None)
+        return fail(XlsRefusalText(answer.refusal()));
+    rows = std::move(received);
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "legacy/JetReadProtocol.h"
 
-#include <QBuffer>
 #include <QIODevice>
-#include <QtEndian>
 
 namespace vanteo {
 
@@ -10,9 +8,6 @@ namespace {
 
 constexpr quint32 RequestMagic = 0x56544a51; // "VTJQ"
 constexpr quint32 ResultMagic = 0x56544a52;  // "VTJR"
-constexpr auto StreamVersion = QDataStream::Qt_6_4;
-// A serialized QString with no text at all (a null one).
-constexpr quint32 NullText = 0xffffffffu;
 
 enum class Frame : quint8 { Table = 1, Row = 2, End = 3 };
 enum class Cell : quint8 { Null, Text, Integer };
@@ -28,7 +23,7 @@ QByteArray EncodeJetRequest(const QList<JetTableLayout> &layouts)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(StreamVersion);
+    out.setVersion(HelperStreamVersion);
     out << RequestMagic << qint32(layouts.size());
     for (const JetTableLayout &table : layouts) {
         out << table.name << qint32(table.columns.size());
@@ -41,7 +36,7 @@ QByteArray EncodeJetRequest(const QList<JetTableLayout> &layouts)
 bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableLayout> *layouts)
 {
     QDataStream in(bytes);
-    in.setVersion(StreamVersion);
+    in.setVersion(HelperStreamVersion);
     quint32 magic = 0;
     qint32 tableCount = 0;
     in >> magic >> tableCount;
@@ -68,8 +63,7 @@ bool DecodeJetRequest(const QByteArray &bytes, QList<JetTableLayout> *layouts)
 
 JetFrameWriter::JetFrameWriter(QIODevice *device) : m_out(device)
 {
-    m_out.setVersion(StreamVersion);
-    m_out << ResultMagic;
+    StartHelperAnswer(m_out, ResultMagic);
 }
 
 void JetFrameWriter::beginTable(const QString &name, qint64 lastAutoNumber)
@@ -96,74 +90,7 @@ bool JetFrameWriter::finish(bool ok, const QString &error)
     return m_out.status() == QDataStream::Ok;
 }
 
-JetFrameParser::JetFrameParser(const QList<JetTableLayout> &layouts) : m_layouts(layouts) {}
-
-namespace {
-
-// What a read left the stream in: wait for more bytes, or give up on output no reader writes.
-bool readPastEnd(const QDataStream &in)
-{
-    return in.status() == QDataStream::ReadPastEnd;
-}
-
-// QDataStream would allocate whatever length a text claims before reading it; the claim is
-// checked against the bytes that have arrived first.
-enum class Text { Read, NeedMore, Broken };
-Text readText(QDataStream &in, QString *text)
-{
-    const QByteArray prefix = in.device()->peek(4);
-    if (prefix.size() < 4)
-        return Text::NeedMore;
-    const quint32 bytes = qFromBigEndian<quint32>(prefix.constData());
-    if (bytes != NullText) {
-        if (bytes % 2 != 0)
-            return Text::Broken;
-        if (in.device()->bytesAvailable() - 4 < qint64(bytes))
-            return Text::NeedMore;
-    }
-    in >> *text;
-    return in.status() == QDataStream::Ok ? Text::Read : Text::Broken;
-}
-
-} // namespace
-
-JetFrameParser::State JetFrameParser::feed(const QByteArray &bytes)
-{
-    if (m_state == State::Finished && !bytes.isEmpty())
-        m_state = State::Broken; // nothing comes after the last frame
-    if (m_state != State::Reading)
-        return m_state;
-    m_pending.append(bytes);
-
-    QBuffer buffer(&m_pending);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream in(&buffer);
-    in.setVersion(StreamVersion);
-    if (!m_sawMagic) {
-        if (m_pending.size() < 4)
-            return m_state;
-        quint32 magic = 0;
-        in >> magic;
-        if (magic != ResultMagic)
-            return m_state = State::Broken;
-        m_sawMagic = true;
-    }
-    qint64 consumed = buffer.pos();
-    // A frame counts only once it has arrived whole; a part of one is read again with the rest.
-    while (m_state == State::Reading && !buffer.atEnd()) {
-        const Step step = readFrame(in);
-        if (step == Step::NeedMore)
-            break;
-        if (step == Step::Broken)
-            m_state = State::Broken;
-        consumed = buffer.pos();
-    }
-    if (m_state == State::Finished && consumed < m_pending.size())
-        m_state = State::Broken;
-    buffer.close();
-    m_pending.remove(0, consumed);
-    return m_state;
-}
+JetFrameParser::JetFrameParser(const QList<JetTableLayout> &layouts) : HelperAnswerParser(ResultMagic), m_layouts(layouts) {}
 
 JetFrameParser::Step JetFrameParser::readFrame(QDataStream &in)
 {
@@ -174,8 +101,8 @@ JetFrameParser::Step JetFrameParser::readFrame(QDataStream &in)
     switch (Frame(kind)) {
     case Frame::Table: {
         JetTable table;
-        if (const Text text = readText(in, &table.name); text != Text::Read)
-            return text == Text::NeedMore ? Step::NeedMore : Step::Broken;
+        if (const Step step = readText(in, &table.name); step != Step::Done)
+            return step;
         in >> table.lastAutoNumber;
         if (readPastEnd(in))
             return Step::NeedMore;
@@ -193,14 +120,13 @@ JetFrameParser::Step JetFrameParser::readFrame(QDataStream &in)
         in >> ok;
         if (readPastEnd(in))
             return Step::NeedMore;
-        if (const Text text = readText(in, &error); text != Text::Read)
-            return text == Text::NeedMore ? Step::NeedMore : Step::Broken;
+        if (const Step step = readText(in, &error); step != Step::Done)
+            return step;
         if (ok && m_tables.size() != m_layouts.size())
             return Step::Broken;
         m_ok = ok;
         m_error = error;
-        m_state = State::Finished;
-        return Step::Done;
+        return Step::Last;
     }
     }
     return Step::Broken;
@@ -228,8 +154,8 @@ JetFrameParser::Step JetFrameParser::readRow(QDataStream &in)
             row.append(QVariant());
         } else if (kind == quint8(Cell::Text) && column.type == JetColumnLayout::Type::Text) {
             QString text;
-            if (const Text read = readText(in, &text); read != Text::Read)
-                return read == Text::NeedMore ? Step::NeedMore : Step::Broken;
+            if (const Step step = readText(in, &text); step != Step::Done)
+                return step;
             // A stored empty text must stay apart from NULL all the way into the new file.
             if (text.isNull())
                 text = QString::fromLatin1("");

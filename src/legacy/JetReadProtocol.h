@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/HelperAnswer.h"
 #include "legacy/JetTables.h"
 
 #include <QByteArray>
@@ -39,21 +40,12 @@ private:
 };
 
 // The program's side: takes the reader's output in pieces of any size, checks each frame against
-// the layouts asked for, and keeps the rows. A text's length is checked against what has arrived
-// before anything is allocated for it.
-class JetFrameParser
+// the layouts asked for, and keeps the rows.
+class JetFrameParser : public HelperAnswerParser
 {
 public:
-    enum class State {
-        Reading,  // waiting for more
-        Finished, // the last frame arrived; ok() and error() say how the reading went
-        Broken    // output that no reader of ours writes
-    };
-
     explicit JetFrameParser(const QList<JetTableLayout> &layouts);
 
-    State feed(const QByteArray &bytes);
-    State state() const { return m_state; }
     qint64 rowCount() const { return m_rowCount; }
     // After Finished: whether the reader read the whole file, and its words when not.
     bool ok() const { return m_ok; }
@@ -61,14 +53,10 @@ public:
     QList<JetTable> takeTables();
 
 private:
-    enum class Step { Done, NeedMore, Broken };
-    Step readFrame(QDataStream &in);
+    Step readFrame(QDataStream &in) override;
     Step readRow(QDataStream &in);
 
     QList<JetTableLayout> m_layouts;
-    QByteArray m_pending; // received, not yet a whole frame
-    bool m_sawMagic = false;
-    State m_state = State::Reading;
     QList<JetTable> m_tables;
     qint64 m_rowCount = 0;
     bool m_ok = false;

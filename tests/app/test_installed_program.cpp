@@ -1,6 +1,7 @@
 // The programs as a package lays them out: <prefix>/bin holds the programs, <prefix>/libexec/vanteo
-// the helper, and the registers go to the per-user data directory, never beside the programs.
+// the helpers, and the registers go to the per-user data directory, never beside the programs.
 #include "data/DatabaseConnection.h"
+#include "data/DatabaseTemplate.h"
 #include "data/RecordSet.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ bool PlaceProgram(const QString &program, const QString &path)
 QProcessEnvironment ProgramEnvironment(const QString &root)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"VANTEO_RUN_DIR", "VANTEO_JET_READER", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char *name : {"VANTEO_RUN_DIR", "VANTEO_JET_READER", "VANTEO_XLS_READER", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/data"));
@@ -59,6 +60,7 @@ private slots:
     void firstStartWritesRegister_data();
     void firstStartWritesRegister();
     void convertFindsInstalledHelper();
+    void importFindsInstalledHelper();
 };
 
 void TestInstalledProgram::answersWithoutDisplay_data()
@@ -148,6 +150,31 @@ void TestInstalledProgram::convertFindsInstalledHelper()
 
     DatabaseConnection connection;
     QVERIFY(connection.open(newRegister));
+    RecordSet trainees(connection);
+    QVERIFY(trainees.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
+    QVERIFY(trainees.recordCount() > 0);
+}
+
+void TestInstalledProgram::importFindsInstalledHelper()
+{
+    QTemporaryDir root(QDir(QStringLiteral(VANTEO_BINARY_DIR)).filePath(QStringLiteral("installed-XXXXXX")));
+    QVERIFY(root.isValid());
+    const QString cli = root.filePath(QStringLiteral("usr/bin/vanteo-cli"));
+    QVERIFY(PlaceProgram(QStringLiteral(VANTEO_CLI_PATH), cli));
+    QVERIFY(PlaceProgram(QStringLiteral(XLS_READER_PATH), root.filePath(QStringLiteral("usr/libexec/vanteo/vanteo-xls-reader"))));
+    const QString registerPath = root.filePath(QStringLiteral("a.mdb"));
+    QVERIFY(WriteDatabaseTemplate(registerPath));
+
+    QProcess import;
+    import.setProcessEnvironment(ProgramEnvironment(root.path()));
+    import.start(cli, {QStringLiteral("import"), registerPath, QStringLiteral(IMPORT_FIXTURES "/trainees.xls")});
+    QVERIFY(import.waitForFinished(120000));
+    // 2 would be a file that could not be read; 1 only says some rows were refused.
+    QCOMPARE(import.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(import.exitCode() <= 1, qPrintable(import.readAllStandardError()));
+
+    DatabaseConnection connection;
+    QVERIFY(connection.open(registerPath));
     RecordSet trainees(connection);
     QVERIFY(trainees.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
     QVERIFY(trainees.recordCount() > 0);

@@ -7,6 +7,7 @@
 #include "legacy/JetReader.h"
 #include "legacy/LegacyConverter.h"
 #include "support/LoginFixture.h"
+#include "support/StandInProgram.h"
 #include "support/TestRunDirectory.h"
 #include "ui/MessageBox.h"
 
@@ -39,27 +40,11 @@ QString realReader()
 #endif
 }
 
-// A shell script that the program starts in place of the reader while this object lives. The
-// script finds the real reader in $REAL_READER and its own directory in $HERE.
-class StandInReader
+// The program starts this script in place of the reader while it lives; the script finds the
+// real reader in $REAL_READER.
+struct StandInReader : StandInProgram
 {
-public:
-    explicit StandInReader(const QByteArray &body) : m_previous(qgetenv("VANTEO_JET_READER"))
-    {
-        const QString script = m_dir.filePath(QStringLiteral("reader.sh"));
-        writeFile(script, "#!/bin/sh\nHERE='" + QFile::encodeName(m_dir.path()) + "'\n" + body + "\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("VANTEO_JET_READER", QFile::encodeName(script));
-    }
-    ~StandInReader() { qputenv("VANTEO_JET_READER", m_previous); }
-    StandInReader(const StandInReader &) = delete;
-    StandInReader &operator=(const StandInReader &) = delete;
-
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
+    explicit StandInReader(const QByteArray &body) : StandInProgram("VANTEO_JET_READER", body) {}
 };
 
 // The real reader's answer cut short, then a reader that neither ends nor says more.
