@@ -136,7 +136,9 @@ int runWindow(qint64 startedAt)
     if (!window.start())
         return 1;
     // The login's password check holds its deliberate memory cost only while it runs: the peak
-    // from here on (the window and the whole list) is taken apart as well.
+    // from here on (the window and the whole list) is taken apart as well. Starting the peak
+    // again also resets what the kernel reports to the parent, so the peak so far is told too.
+    const qint64 peakBeforeKb = peakKb();
     restartPeak();
     window.show();
     auto *page = window.findChild<vanteo::StudentListPage *>();
@@ -151,7 +153,8 @@ int runWindow(qint64 startedAt)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.grab();
     QTextStream(stdout) << "first-rows " << firstRows << " rows " << page->model()->rowCount() << " peak-after-login "
-                        << peakKb() << " first-rows-cpu " << qint64(firstRowsCpu) << Qt::endl;
+                        << peakKb() << " first-rows-cpu " << qint64(firstRowsCpu) << " peak-before " << peakBeforeKb
+                        << Qt::endl;
     return 0;
 }
 
@@ -228,6 +231,8 @@ int main(int argc, char **argv)
         program.firstRowsMs = std::min(program.firstRowsMs, words.value(1).toDouble());
         peakAfterLoginMb = std::max(peakAfterLoginMb, words.value(5).toDouble() / 1024.0);
         firstRowsCpuMs = std::min(firstRowsCpuMs, words.value(7).toDouble());
+        // The whole run's peak: the kernel's figure covers only the time after the restart.
+        program.peakMb = std::max(program.peakMb, words.value(9).toDouble() / 1024.0);
         if (words.value(3).toInt() != count) {
             out << "the list showed " << words.value(3) << " rows, not " << count << Qt::endl;
             return 1;
