@@ -48,9 +48,21 @@ int importOnce(const QString &file, const QString &registerPath)
 struct Timing
 {
     double bestMs = std::numeric_limits<double>::max();
+    // CPU time (user and system) of the quickest round by CPU: on a loaded machine the wall
+    // time mostly tells how long the process waited for a core.
+    double bestCpuMs = std::numeric_limits<double>::max();
     qint64 peakKiB = 0;
     bool ok = true;
 };
+
+// User and system time of the finished child processes so far.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Runs a program once per round on a fresh copy of the empty register.
 Timing timeRuns(int rounds, const QString &directory, const QString &program, const std::function<QStringList(const QString &)> &arguments)
@@ -61,11 +73,13 @@ Timing timeRuns(int rounds, const QString &directory, const QString &program, co
         QFile::remove(registerPath);
         timing.ok = WriteDatabaseTemplate(registerPath);
         QProcess process;
+        const double cpuBefore = childrenCpuMs();
         QElapsedTimer timer;
         timer.start();
         process.start(program, arguments(registerPath));
         timing.ok = timing.ok && process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         timing.bestMs = std::min(timing.bestMs, timer.nsecsElapsed() / 1e6);
+        timing.bestCpuMs = std::min(timing.bestCpuMs, childrenCpuMs() - cpuBefore);
         timing.peakKiB = std::max(timing.peakKiB, process.readAllStandardOutput().trimmed().toLongLong());
         if (!timing.ok)
             QTextStream(stderr) << program << ": " << process.readAllStandardError() << "\n";
@@ -136,10 +150,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << count << " trainees, best of " << rounds << " fresh processes\n";
-    out << QStringLiteral("sqlite3 .import (CSV)   %1 ms\n").arg(sqlite.bestMs, 0, 'f', 0);
-    out << QStringLiteral("import CSV              %1 ms  %2× sqlite3  peak %3 MB\n")
-               .arg(fromCsv.bestMs, 0, 'f', 0).arg(fromCsv.bestMs / sqlite.bestMs, 0, 'f', 2).arg(fromCsv.peakKiB / 1024);
-    out << QStringLiteral("import .xlsx            %1 ms  %2× sqlite3  peak %3 MB\n")
-               .arg(fromXlsx.bestMs, 0, 'f', 0).arg(fromXlsx.bestMs / sqlite.bestMs, 0, 'f', 2).arg(fromXlsx.peakKiB / 1024);
+    out << QStringLiteral("sqlite3 .import (CSV)   %1 ms (CPU %2 ms)\n").arg(sqlite.bestMs, 0, 'f', 0).arg(sqlite.bestCpuMs, 0, 'f', 0);
+    const auto line = [&](const QString &what, const Timing &timing) {
+        out << QStringLiteral("%1%2 ms  %3× sqlite3  peak %4 MB  (CPU %5 ms, %6× sqlite3's)\n")
+                   .arg(what.leftJustified(24))
+                   .arg(timing.bestMs, 0, 'f', 0)
+                   .arg(timing.bestMs / sqlite.bestMs, 0, 'f', 2)
+                   .arg(timing.peakKiB / 1024)
+                   .arg(timing.bestCpuMs, 0, 'f', 0)
+                   .arg(timing.bestCpuMs / sqlite.bestCpuMs, 0, 'f', 2);
+    };
+    line(QStringLiteral("import CSV"), fromCsv);
+    line(QStringLiteral("import .xlsx"), fromXlsx);
     return 0;
 }

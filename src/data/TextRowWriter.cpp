@@ -3,8 +3,11 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace vanteo {
 
@@ -36,26 +39,40 @@ public:
 
     bool write(std::span<const QStringView> values) override
     {
-        static const char16_t empty[] = u"";
         if (int(values.size()) != sqlite3_bind_parameter_count(m_statement))
             return false;
+        // The row's values as UTF-8, the register's own encoding, one after another in a buffer
+        // kept from row to row: bound as UTF-16, SQLite would convert each value in a string of
+        // its own.
+        m_utf8.resize(0);
+        m_ends.clear();
+        for (const QStringView value : values) {
+            const qsizetype start = m_utf8.size();
+            m_utf8.resize(start + m_encoder.requiredSpace(value.size()));
+            const char *end = m_encoder.appendToBuffer(m_utf8.data() + start, value);
+            m_utf8.truncate(end - m_utf8.constData());
+            m_ends.push_back(m_utf8.size());
+        }
+        qsizetype start = 0;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            // A null pointer would bind NULL; the views outlive the step, so nothing is copied.
-            const char16_t *text = values[i].isEmpty() ? empty : values[i].utf16();
-            if (sqlite3_bind_text16(m_statement, int(i) + 1, text, int(values[i].size() * sizeof(char16_t)), SQLITE_STATIC)
+            // Never a null pointer, which would bind NULL; the buffer outlives the step.
+            if (sqlite3_bind_text(m_statement, int(i) + 1, m_utf8.constData() + start, int(m_ends[i] - start), SQLITE_STATIC)
                 != SQLITE_OK) {
                 sqlite3_reset(m_statement);
                 return false;
             }
+            start = m_ends[i];
         }
         const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
         sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
         return done;
     }
 
 private:
     sqlite3_stmt *m_statement;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_utf8;
+    std::vector<qsizetype> m_ends;
 };
 
 } // namespace

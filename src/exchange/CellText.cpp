@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <cmath>
@@ -65,6 +66,23 @@ QString TimeCellText(double serial)
     int second = 0;
     splitSerial(serial, &days, &second);
     return QTime(0, 0).addSecs(second).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void AppendUtf8(QString &text, QByteArrayView utf8)
+{
+    const qsizetype start = text.size();
+    text.resize(start + utf8.size()); // never more UTF-16 units than UTF-8 bytes
+    QChar *out = text.data() + start;
+    qsizetype ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+        out[ascii] = QLatin1Char(utf8[ascii]);
+        ++ascii;
+    }
+    if (ascii == utf8.size())
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *end = decoder.appendToBuffer(out + ascii, utf8.sliced(ascii));
+    text.truncate(end - text.constData());
 }
 
 } // namespace vanteo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace vanteo {
@@ -19,5 +20,9 @@ bool NumberCellLostDigits(double value);
 QString DateCellText(double serial, bool from1904);
 // The time of day of a time-only cell as HH:mm:ss.
 QString TimeCellText(double serial);
+
+// Appends UTF-8 bytes already known to be well formed to text as UTF-16: the readers' cells
+// go from the file's bytes into their row buffer without a string of their own.
+void AppendUtf8(QString &text, QByteArrayView utf8);
 
 } // namespace vanteo

@@ -1,9 +1,10 @@
 #include "exchange/CsvFileReader.h"
 
 #include "data/Gbk.h"
+#include "exchange/CellText.h"
 #include "exchange/SheetRows.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 
 namespace vanteo {
 
@@ -30,20 +31,83 @@ bool looksLikeText(QByteArrayView bytes)
     return true;
 }
 
-bool decode(QByteArrayView bytes, QString *text)
+// Every field ends at a comma or a line end (or the end of the text).
+qsizetype cellsAtMost(QByteArrayView bytes)
 {
-    static constexpr char Bom[] = "\xEF\xBB\xBF";
-    const bool hasBom = bytes.startsWith(QByteArrayView(Bom, 3));
-    const QByteArrayView body = hasBom ? bytes.sliced(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *text = utf8.decode(body);
-    if (!utf8.hasError())
-        return true;
-    if (hasBom)
-        return false; // a BOM promises UTF-8
-    *text = GbkDecode(body);
-    // GBK has no form of U+FFFD, so one in the result marks bytes GBK does not know either.
-    return !text->contains(QChar::ReplacementCharacter);
+    return std::count(bytes.begin(), bytes.end(), ',') + std::count(bytes.begin(), bytes.end(), '\n')
+        + std::count(bytes.begin(), bytes.end(), '\r') + 1;
+}
+
+// The value of a character of either kind the reader splits: UTF-8 bytes or UTF-16 units.
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+// Splits text into records and fields and hands each field to cell(column, field) as a View
+// of the text (QByteArrayView of UTF-8 bytes or QStringView), or of Field for a quoted one. The separators are ASCII, so
+// UTF-8 bytes split as their decoded text would.
+template <typename Char, typename Field, typename View, typename Cell>
+void splitRecords(const Char *at, const Char *const end, SheetRows &rows, Cell cell)
+{
+    const auto endsField = [](Char c) { return unit(c) == u',' || unit(c) == u'\n' || unit(c) == u'\r'; };
+    qint64 record = 0;
+    Field quoted; // a quoted field, without its quotes
+    while (at < end) {
+        rows.startRow(++record);
+        int column = 0;
+        for (;;) {
+            // One field.
+            if (unit(*at) == u'"') {
+                quoted.resize(0);
+                ++at;
+                for (;;) {
+                    const Char *quote = at;
+                    while (quote < end && unit(*quote) != u'"')
+                        ++quote;
+                    quoted.append(at, quote - at);
+                    if (quote >= end) { // an unclosed quote runs to the end
+                        at = end;
+                        break;
+                    }
+                    at = quote + 1;
+                    if (at < end && unit(*at) == u'"') {
+                        quoted.append(*at);
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                // Anything between the closing quote and the separator is kept as it stands.
+                const Char *rest = at;
+                while (at < end && !endsField(*at))
+                    ++at;
+                quoted.append(rest, at - rest);
+                cell(column, View(quoted));
+            } else {
+                const Char *start = at;
+                while (at < end && !endsField(*at))
+                    ++at;
+                cell(column, View(start, at - start));
+            }
+            ++column;
+            if (at < end && unit(*at) == u',') {
+                ++at;
+                continue;
+            }
+            break;
+        }
+        // The record's end: CRLF, LF or a lone CR.
+        if (at < end && unit(*at) == u'\r')
+            ++at;
+        if (at < end && unit(*at) == u'\n')
+            ++at;
+    }
+    rows.finish();
 }
 
 } // namespace
@@ -52,67 +116,27 @@ bool ReadCsv(QByteArrayView bytes, SheetRows &rows, QString *error)
 {
     if (!looksLikeText(bytes))
         return failWith(error, QStringLiteral("这个文件不是CSV文本文件（含有二进制数据），无法导入。"));
-    QString text;
-    if (!decode(bytes, &text))
-        return failWith(error, QStringLiteral("这个文件的文字既不是UTF-8也不是GBK编码，无法导入。"));
-
-    // The cells never hold more than the file's text.
-    rows.reserveText(text.size());
-    const QChar *at = text.constData();
-    const QChar *const end = at + text.size();
-    qint64 record = 0;
-    QString field;
-    while (at < end) {
-        rows.startRow(++record);
-        int column = 0;
-        for (;;) {
-            // One field.
-            if (*at == u'"') {
-                field.clear();
-                ++at;
-                for (;;) {
-                    const QChar *quote = at;
-                    while (quote < end && *quote != u'"')
-                        ++quote;
-                    field.append(at, quote - at);
-                    if (quote >= end) { // an unclosed quote runs to the end
-                        at = end;
-                        break;
-                    }
-                    at = quote + 1;
-                    if (at < end && *at == u'"') {
-                        field.append(u'"');
-                        ++at;
-                        continue;
-                    }
-                    break;
-                }
-                // Anything between the closing quote and the separator is kept as it stands.
-                const QChar *rest = at;
-                while (at < end && *at != u',' && *at != u'\n' && *at != u'\r')
-                    ++at;
-                field.append(rest, at - rest);
-                rows.setCell(column, field);
-            } else {
-                const QChar *start = at;
-                while (at < end && *at != u',' && *at != u'\n' && *at != u'\r')
-                    ++at;
-                rows.setCell(column, QStringView(start, at - start));
-            }
-            ++column;
-            if (at < end && *at == u',') {
-                ++at;
-                continue;
-            }
-            break;
-        }
-        // The record's end: CRLF, LF or a lone CR.
-        if (at < end && *at == u'\r')
-            ++at;
-        if (at < end && *at == u'\n')
-            ++at;
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    const bool hasBom = bytes.startsWith(QByteArrayView(Bom, 3));
+    const QByteArrayView body = hasBom ? bytes.sliced(3) : bytes;
+    if (body.isValidUtf8()) {
+        // Split as bytes, each field decoded straight into the rows: no copy of the whole text.
+        rows.reserve(body.size(), cellsAtMost(body)); // never more UTF-16 units than UTF-8 bytes
+        QString field;
+        splitRecords<char, QByteArray, QByteArrayView>(body.data(), body.data() + body.size(), rows, [&](int column, QByteArrayView utf8) {
+            field.resize(0);
+            AppendUtf8(field, utf8);
+            rows.setCell(column, field);
+        });
+        return true;
     }
-    rows.finish();
+    const QString text = hasBom ? QString() : GbkDecode(body); // a BOM promises UTF-8
+    // GBK has no form of U+FFFD, so one in the result marks bytes GBK does not know either.
+    if (text.isNull() || text.contains(QChar::ReplacementCharacter))
+        return failWith(error, QStringLiteral("这个文件的文字既不是UTF-8也不是GBK编码，无法导入。"));
+    rows.reserve(text.size(), cellsAtMost(body));
+    splitRecords<QChar, QString, QStringView>(text.constData(), text.constData() + text.size(), rows,
+                                 [&](int column, QStringView cell) { rows.setCell(column, cell); });
     return true;
 }
 

@@ -16,9 +16,14 @@ public:
     // Rows without any non-empty cell are dropped, unless kept (a table copied row for row).
     explicit SheetRows(bool keepEmptyRows = false) : m_keepEmptyRows(keepEmptyRows) {}
 
-    // Room for this many UTF-16 units of cell text, when a reader knows it beforehand: the text
-    // then grows without being copied again and again.
-    void reserveText(qsizetype units) { m_text.reserve(units); }
+    // Room for this many UTF-16 units of cell text and this many cells (empty ones between
+    // others included), when a reader knows about how many: the buffers then grow without being
+    // copied again and again. Room never used costs no memory.
+    void reserve(qsizetype textUnits, qsizetype cells)
+    {
+        m_text.reserve(textUnits);
+        m_cellEnds.reserve(size_t(cells));
+    }
     // Starts a row; cells then come left to right.
     void startRow(qint64 sheetRowNumber);
     // Sets a cell of the current row; columns must grow, the cells skipped stay empty.

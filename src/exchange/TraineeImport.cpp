@@ -115,6 +115,8 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
     const QString proposed = ProposedStudentNumber(records);
     const int numberColumn = int(m_match.indexOf(NumberColumn));
     QHash<QString, qint64> earlier; // 学员编号 → the row that brings it in
+    earlier.reserve(rowCount());
+    m_accepted.reserve(size_t(rowCount()));
     const QList<TraineeColumn> &columns = TraineeColumns();
 
     for (int row = 0; row < rowCount(); ++row) {

@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr qint64 MaxSheetBytes = qint64(512) << 20;
 constexpr qint64 MaxPartBytes = qint64(256) << 20;
 constexpr int MaxRows = 1048576;
+// Room reserved for the cells from the sheet's size, at most (a sheet larger grows as it is read).
+constexpr qsizetype MaxReservedBytes = qsizetype(128) << 20;
 constexpr int MaxColumns = 16384;
 
 const QString Damaged = QStringLiteral("文件已损坏，无法读取（不是完整的Excel工作簿）。");
@@ -56,11 +59,15 @@ public:
             m_failure = TooLarge;
             return;
         }
+        if (stat.valid & ZIP_STAT_SIZE)
+            m_size = qsizetype(stat.size);
         m_entry.reset(zip_fopen(archive, utf8.constData(), 0));
         if (!m_entry)
             m_failure = Damaged;
     }
     Part(const Part &) = delete;
+    // The unpacked size the archive gives, 0 when it gives none.
+    qsizetype size() const { return m_size; }
     Part &operator=(const Part &) = delete;
 
     // Moves to the next token; false at the end of the part or on a failure.
@@ -77,8 +84,8 @@ public:
         return m_xml.failure() == XmlScanner::Failure::TokenTooLarge ? TooLarge : Damaged;
     }
 
-    bool isStart(QByteArrayView name) const { return m_token == XmlScanner::Token::StartElement && m_xml.name() == name; }
-    bool isEnd(QByteArrayView name) const { return m_token == XmlScanner::Token::EndElement && m_xml.name() == name; }
+    bool isStart(QByteArrayView name) const { return m_token == XmlScanner::Token::StartElement && m_xml.isNamed(name); }
+    bool isEnd(QByteArrayView name) const { return m_token == XmlScanner::Token::EndElement && m_xml.isNamed(name); }
     XmlScanner::Token token() const { return m_token; }
     const XmlScanner &xml() const { return m_xml; }
     QString attribute(QByteArrayView name) const { return QString::fromUtf8(m_xml.attribute(name)); }
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<zip_file_t, EntryCloser> m_entry;
     qint64 m_maxBytes;
     qint64 m_unpacked = 0;
+    qsizetype m_size = 0;
     QString m_failure;
     XmlScanner m_xml;
     XmlScanner::Token m_token = XmlScanner::Token::Failed;
@@ -131,16 +139,16 @@ public:
         switch (part.token()) {
         case XmlScanner::Token::StartElement:
             ++m_depth;
-            if (xml.name() == "rPh")
+            if (xml.isNamed("rPh"))
                 ++m_phonetic;
-            else if (xml.name() == "t")
+            else if (xml.isNamed("t"))
                 m_inText = true;
             break;
         case XmlScanner::Token::EndElement:
             --m_depth;
-            if (xml.name() == "rPh")
+            if (xml.isNamed("rPh"))
                 --m_phonetic;
-            else if (xml.name() == "t")
+            else if (xml.isNamed("t"))
                 m_inText = false;
             break;
         case XmlScanner::Token::Text:
@@ -346,17 +354,17 @@ enum class CellType { Number, Shared, Inline, Formula, Error, Boolean, Date };
 
 CellType cellType(QByteArrayView type)
 {
-    if (type == "s")
+    if (SameBytes(type, "s"))
         return CellType::Shared;
-    if (type == "inlineStr")
+    if (SameBytes(type, "inlineStr"))
         return CellType::Inline;
-    if (type == "str")
+    if (SameBytes(type, "str"))
         return CellType::Formula;
-    if (type == "e")
+    if (SameBytes(type, "e"))
         return CellType::Error;
-    if (type == "b")
+    if (SameBytes(type, "b"))
         return CellType::Boolean;
-    if (type == "d")
+    if (SameBytes(type, "d"))
         return CellType::Date;
     return CellType::Number; // n, none, or one no program writes: read as a number where it is one
 }
@@ -372,6 +380,10 @@ public:
     bool read(zip_t *archive, const QString &name, SheetRows &rows, QString *error)
     {
         Part part(archive, name, MaxSheetBytes);
+        // The sheet's XML is longer than its text, and a cell takes at least <c/>; the room
+        // asked for beyond what the cells use is never touched.
+        const qsizetype xmlBytes = std::min(part.size(), MaxReservedBytes);
+        rows.reserve(xmlBytes / 2, xmlBytes / 8);
         qint64 rowNumber = 0;
         int column = -1;
         int cellDepth = 0; // inside a <c> while above 0
@@ -386,12 +398,12 @@ public:
                 if (inlineItem.isOpen()) {
                     inlineItem.take(part);
                 } else if (part.token() == XmlScanner::Token::StartElement) {
-                    if (xml.name() == "is") {
+                    if (xml.isNamed("is")) {
                         m_inline.resize(0);
                         inlineItem.start(&m_inline);
                     } else {
                         ++cellDepth;
-                        inValue = xml.name() == "v";
+                        inValue = xml.isNamed("v");
                     }
                 } else if (part.token() == XmlScanner::Token::EndElement) {
                     inValue = false;

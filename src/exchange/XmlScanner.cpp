@@ -1,7 +1,5 @@
 #include "exchange/XmlScanner.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <cstring>
 
@@ -183,8 +181,10 @@ bool isValidName(QByteArrayView name)
 
 QByteArrayView localName(QByteArrayView name)
 {
-    const qsizetype colon = name.lastIndexOf(':');
-    return colon < 0 ? name : name.sliced(colon + 1);
+    for (qsizetype i = name.size(); i > 0; --i)
+        if (name[i - 1] == ':')
+            return name.sliced(i);
+    return name;
 }
 
 } // namespace
@@ -229,7 +229,7 @@ bool XmlScanner::fill()
     return true;
 }
 
-bool XmlScanner::available(qsizetype count)
+bool XmlScanner::readMore(qsizetype count)
 {
     while (m_end - m_pos < count)
         if (!fill())
@@ -358,19 +358,26 @@ XmlScanner::Token XmlScanner::startElement()
 {
     // The tag runs to the first > outside a quoted value.
     qsizetype close = 1;
-    for (char quote = 0;; ++close) {
+    for (char quote = 0;;) {
         if (close >= m_end - m_pos && !available(close + 1))
             return malformed();
-        const char c = m_buffer[size_t(m_pos + close)];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
+        const char *const data = m_buffer.data() + m_pos;
+        const qsizetype size = m_end - m_pos;
+        for (; close < size; ++close) {
+            const char c = data[close];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+        if (close < size) {
+            if (data[close] == '<')
+                return malformed();
             break;
-        } else if (c == '<') {
-            return malformed();
         }
     }
     char *tag = m_buffer.data() + m_pos;
@@ -413,7 +420,7 @@ XmlScanner::Token XmlScanner::startElement()
         if (decoded < 0)
             return malformed();
         for (const Attribute &earlier : m_attributes)
-            if (earlier.name == attributeName)
+            if (SameBytes(earlier.name, attributeName))
                 return malformed(); // named twice
         // Namespace declarations are no attributes of the element (xmlns:r would pass for r).
         if (attributeName != "xmlns" && !attributeName.startsWith("xmlns:"))
@@ -442,7 +449,7 @@ XmlScanner::Token XmlScanner::endElement()
     while (nameEnd > 2 && isSpace(tag[nameEnd - 1]))
         --nameEnd;
     const QByteArrayView name(tag + 2, nameEnd - 2);
-    if (m_openStarts.empty() || name != QByteArrayView(m_openNames).sliced(m_openStarts.back()))
+    if (m_openStarts.empty() || !SameBytes(name, QByteArrayView(m_openNames).sliced(m_openStarts.back())))
         return malformed(); // not the element open last
     m_openNames.resize(size_t(m_openStarts.back()));
     m_openStarts.pop_back();
@@ -454,26 +461,9 @@ XmlScanner::Token XmlScanner::endElement()
 QByteArrayView XmlScanner::attribute(QByteArrayView name) const
 {
     for (const Attribute &attribute : m_attributes)
-        if (attribute.localName == name)
+        if (SameBytes(attribute.localName, name))
             return attribute.value.isNull() ? QByteArrayView("") : attribute.value;
     return {};
-}
-
-void AppendUtf8(QString &text, QByteArrayView utf8)
-{
-    const qsizetype start = text.size();
-    text.resize(start + utf8.size()); // never more UTF-16 units than UTF-8 bytes
-    QChar *out = text.data() + start;
-    qsizetype ascii = 0;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
-        out[ascii] = QLatin1Char(utf8[ascii]);
-        ++ascii;
-    }
-    if (ascii == utf8.size())
-        return;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar *end = decoder.appendToBuffer(out + ascii, utf8.sliced(ascii));
-    text.truncate(end - text.constData());
 }
 
 } // namespace vanteo

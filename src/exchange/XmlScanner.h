@@ -16,6 +16,17 @@ namespace vanteo {
 // is not well formed (unbalanced or misnested tags, unknown entities, bytes that are not UTF-8,
 // characters XML forbids, a DOCTYPE, a document cut short) is an error, never guessed at.
 // A tenth of the cost of QXmlStreamReader on a sheet of 100,000 rows, which is why it exists.
+// Names are short: compared byte by byte here rather than through a library call.
+inline bool SameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 class XmlScanner
 {
 public:
@@ -33,6 +44,7 @@ public:
 
     // The current element's name without its prefix.
     QByteArrayView name() const { return m_name; }
+    bool isNamed(QByteArrayView name) const { return SameBytes(m_name, name); }
     // The current start element's attribute of that name (without prefix), decoded UTF-8;
     // null when the element has none.
     QByteArrayView attribute(QByteArrayView localName) const;
@@ -50,7 +62,8 @@ private:
     bool fail(Failure failure);
     Token malformed();
     // Makes at least count bytes past m_pos available; false at the end of the part.
-    bool available(qsizetype count);
+    bool available(qsizetype count) { return m_end - m_pos >= count || readMore(count); }
+    bool readMore(qsizetype count);
     bool fill();
     // The offset from m_pos of needle, searched from offset from; -1 at the end of the part.
     qsizetype find(QByteArrayView needle, qsizetype from);
@@ -78,8 +91,5 @@ private:
     bool m_rootSeen = false;
     bool m_started = false; // a byte order mark may stand only before everything else
 };
-
-// Appends UTF-8 bytes (already checked) to text as UTF-16.
-void AppendUtf8(QString &text, QByteArrayView utf8);
 
 } // namespace vanteo

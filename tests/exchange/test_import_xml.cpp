@@ -1,6 +1,7 @@
 // The XML scanner under the .xlsx reader: the tokens it gives for what spreadsheet programs write
 // (entities, character references, CDATA, prefixes, odd white space), the same whatever the
 // chunks the bytes come in, and a refusal for every kind of XML that is not well formed.
+#include "exchange/CellText.h"
 #include "exchange/XmlScanner.h"
 
 #include <QTest>
