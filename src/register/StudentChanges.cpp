@@ -131,7 +131,7 @@ TraineeWriteOutcome StudentChanges::modify(QWidget *parent, const QStringList &t
     MessageBox::show(parent, QStringLiteral("恭喜您,数据修改成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);
 
     RecordListModel &model = *m_list.listModel();
-    if (const int row = model.rowOfRecord(recordId); row >= 0) {
+    if (const int row = listRowOf(recordId); row >= 0) {
         for (int c = 0; c < texts.size(); ++c)
             model.setCell(row, c, texts[c]);
         model.setCell(row, StudentColumnCount - 1, QString());
@@ -141,8 +141,7 @@ TraineeWriteOutcome StudentChanges::modify(QWidget *parent, const QStringList &t
 
 void StudentChanges::showOtherDeskChange(QWidget *parent, qint64 recordId, const TraineeWriteOutcome &outcome, bool deleting)
 {
-    RecordListModel &model = *m_list.listModel();
-    const int row = model.rowOfRecord(recordId);
+    const int row = listRowOf(recordId);
     if (outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere) {
         if (row >= 0)
             dropRow(row);
@@ -158,6 +157,15 @@ void StudentChanges::showOtherDeskChange(QWidget *parent, qint64 recordId, const
                      deleting ? QStringLiteral("该学员的资料刚被其他电脑修改过,没有删除.\n列表中现在是最新的资料,请核对后再删除.")
                               : QStringLiteral("该学员的资料刚被其他电脑修改过,本次修改没有保存.\n表单中现在是最新的资料,请核对后再修改."),
                      QStringLiteral("操作提示"), MessageBox::Icon::Warning);
+}
+
+int StudentChanges::listRowOf(qint64 recordId)
+{
+    // The record saved is nearly always the selected one: no need to look through every row.
+    const int selected = m_list.selectedRow();
+    if (selected >= 0 && m_list.listModel()->row(selected).recordId == recordId)
+        return selected;
+    return m_list.listModel()->rowOfRecord(recordId);
 }
 
 void StudentChanges::replaceRow(int row, const QStringList &texts)

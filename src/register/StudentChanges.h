@@ -44,6 +44,8 @@ private:
     // Tells the clerk that another desk got there first, and makes the list show the record as
     // stored now (or no longer).
     void showOtherDeskChange(QWidget *parent, qint64 recordId, const TraineeWriteOutcome &outcome, bool deleting);
+    // The list row that shows the record, wherever a sort has moved it; -1 when none does.
+    int listRowOf(qint64 recordId);
     // Puts the texts into the list row of the record and the statistics.
     void replaceRow(int row, const QStringList &texts);
     void dropRow(int row);
