@@ -3,7 +3,7 @@
 // LibreOffice's soffice is on the PATH it also converts a CSV of the same rows, with a private
 // profile, and its start-up (the time to convert a one-row CSV) is taken off its time.
 //
-//   bench_export [N] [--rounds R]
+//   bench_export [N] [--rounds R] [--xls-only]   (--xls-only: just the .xls exports, for a large N)
 #include "RegisterGenerator.h"
 #include "data/CsvText.h"
 #include "data/DatabaseConnection.h"
@@ -90,8 +90,11 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     int count = 100000;
     int rounds = 3;
+    bool xlsOnly = false;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--rounds")
+        if (args[i] == u"--xls-only")
+            xlsOnly = true;
+        else if (args[i] == u"--rounds")
             rounds = std::max(1, args.value(++i).toInt());
         else if (!args[i].startsWith(u'-'))
             count = args[i].toInt();
@@ -111,7 +114,8 @@ int main(int argc, char *argv[])
     };
 
     double xlsMs = 0;
-    for (const QString &suffix : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+    const QStringList suffixes = xlsOnly ? QStringList{QStringLiteral("xls")} : QStringList{QStringLiteral("xls"), QStringLiteral("xlsx")};
+    for (const QString &suffix : suffixes) {
         const double small = exportMs(tenth.model, suffix);
         const double large = exportMs(whole.model, suffix);
         if (small < 0 || large < 0) {
@@ -125,6 +129,8 @@ int main(int argc, char *argv[])
             << " times, budget 10.5 for .xls)" << Qt::endl;
     }
 
+    if (xlsOnly)
+        return 0;
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         out << "soffice not found: no comparison with LibreOffice" << Qt::endl;

@@ -15,7 +15,7 @@ QString ExportFileFilter()
 bool ExportList(const RecordListModel &list, const QString &path, QString *error, const WorkProgress &progress)
 {
     const SheetTable table{list.titles(), list.rowCount(),
-                           [&list](int row, int column) { return list.cellText(row, column); }, progress};
+                           [&list](int row, int column) { return SheetCell(list.cell(row, column)); }, progress};
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return WriteXlsx(table, path, error);
     return WriteXlsFile(table, path, error);

@@ -35,7 +35,7 @@ bool writeCsv(const SheetTable &table, const QString &path, QString *error)
         if (row % RowsPerProgressReport == 0 && !ContinueWork(table.progress, row, table.rowCount))
             return failWith(error, ExportStoppedText());
         for (int column = 0; column < fields.size(); ++column)
-            fields[column] = table.cell(row, column);
+            fields[column] = table.cell(row, column).text().toString();
         chunk += CsvRecord(fields).toUtf8();
         if (chunk.size() > (1 << 20)) {
             if (file.file().write(chunk) != chunk.size())
@@ -76,7 +76,7 @@ bool ExportRegister(DatabaseConnection &connection, const QString &path, QString
     records.close();
 
     const SheetTable table{titles, rows.rowCount(),
-                           [&rows](int row, int column) { return rows.cell(row, column).toString(); }, progress};
+                           [&rows](int row, int column) { return SheetCell(rows.cell(row, column)); }, progress};
     if (suffix == u"csv")
         return writeCsv(table, path, error);
     if (suffix == u"xlsx")

@@ -70,37 +70,42 @@ void appendChars(QByteArray &out, QStringView text, int from, int count, bool co
 
 } // namespace
 
-quint32 SharedStringTable::add(QStringView text)
+quint32 SharedStringTable::add(QStringView text, std::size_t hash)
 {
     ++m_total;
     if (2 * (m_strings.size() + 1) > m_slots.size())
         growLookup();
-    const std::size_t hash = qHash(text);
     const std::size_t mask = m_slots.size() - 1;
+    const quint64 tag = tagOf(hash);
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const quint32 taken = m_slots[slot];
+        const quint64 taken = m_slots[slot];
         if (taken == 0) {
             const quint32 index = quint32(m_strings.size());
             m_strings.push_back({m_text.size(), text.size(), hash});
             m_text.append(text);
-            m_slots[slot] = index + 1;
+            m_slots[slot] = tag | (index + 1);
             return index;
         }
-        const Entry &entry = m_strings[taken - 1];
-        if (entry.hash == hash && this->text(entry) == text)
-            return taken - 1;
+        // The tag tells most other texts apart without reading their entry.
+        if ((taken & TagBits) == tag) {
+            const quint32 index = quint32(taken) - 1;
+            const Entry &entry = m_strings[index];
+            if (entry.hash == hash && this->text(entry) == text)
+                return index;
+        }
     }
 }
 
 void SharedStringTable::growLookup()
 {
-    std::vector<quint32> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+    std::vector<quint64> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
     const std::size_t mask = grown.size() - 1;
     for (quint32 index = 0; index < m_strings.size(); ++index) {
-        std::size_t slot = m_strings[index].hash & mask;
+        const std::size_t hash = m_strings[index].hash;
+        std::size_t slot = hash & mask;
         while (grown[slot] != 0)
             slot = (slot + 1) & mask;
-        grown[slot] = index + 1;
+        grown[slot] = tagOf(hash) | (index + 1);
     }
     m_slots = std::move(grown);
 }

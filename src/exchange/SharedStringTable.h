@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -15,7 +16,18 @@ class SharedStringTable
 public:
     // The index of the text, adding it when it is new; every call counts as one cell. Only a
     // new text is copied: a repeated one is found by its hash without a string of its own.
-    quint32 add(QStringView text);
+    quint32 add(QStringView text) { return add(text, hashOf(text)); }
+    // The same with the text's hash (hashOf) already at hand.
+    quint32 add(QStringView text, std::size_t hash);
+    static std::size_t hashOf(QStringView text) { return qHash(text); }
+    // Asks the processor for the lookup's memory of a text about to be added: a table of many
+    // texts is far larger than the caches, so adding a row's cells after asking for all of them
+    // waits for memory once per row instead of once per cell.
+    void prefetch(std::size_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
 
     quint32 uniqueCount() const { return quint32(m_strings.size()); }
     quint32 totalCount() const { return m_total; }
@@ -39,8 +51,11 @@ private:
     // Every distinct text, one after another.
     QString m_text;
     std::vector<Entry> m_strings;
-    // Open addressing by hash: entry index + 1, 0 for a free slot; a power of two in size.
-    std::vector<quint32> m_slots;
+    // Open addressing by hash, a power of two in size: entry index + 1 in the low half (0 for a
+    // free slot), and in the high half a tag of the hash, compared before the entry is read.
+    static constexpr quint64 TagBits = 0xFFFFFFFF00000000ull;
+    static quint64 tagOf(std::size_t hash) { return (quint64(hash) * 0x9E3779B97F4A7C15ull) & TagBits; }
+    std::vector<quint64> m_slots;
     quint32 m_total = 0;
 };
 

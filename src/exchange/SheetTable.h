@@ -11,6 +11,23 @@
 
 namespace vanteo {
 
+// The text of one cell as a cell source gives it: a string it made, or a view of a text it
+// holds (which must stay unchanged while the table is written), so that a list's own texts are
+// written without a string per cell.
+class SheetCell
+{
+public:
+    SheetCell(QString made) : m_made(std::move(made)), m_view(m_made) {}
+    SheetCell(QStringView held) : m_view(held) {}
+    SheetCell(const SheetCell &other) : m_made(other.m_made), m_view(other.m_made.isNull() ? other.m_view : m_made) {}
+    SheetCell &operator=(const SheetCell &) = delete;
+    QStringView text() const { return m_view; }
+
+private:
+    QString m_made;
+    QStringView m_view;
+};
+
 // A list as the workbook writers see it: the column titles and a cell source that is asked
 // for each cell once, in row order. The writers never need a copy of the whole list, so a
 // 100,000-row list model can be exported straight from its rows.
@@ -19,7 +36,7 @@ struct SheetTable
     QStringList titles;
     int rowCount = 0;
     // The text of a list cell (row 0 is the first list row, not the title row).
-    std::function<QString(int row, int column)> cell;
+    std::function<SheetCell(int row, int column)> cell;
     // Told of the rows handled (a writer may pass over the rows twice, so total is its own
     // count); when it returns false the writer stops and fails as on a refused write.
     WorkProgress progress = {};

@@ -269,15 +269,15 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     // by hand.
     SharedStringTable strings;
     std::vector<quint64> sheetCells(std::size_t(sheetCount), 0);
-    const auto addText = [&](const QString &text, quint32 &index) {
+    const auto addText = [&](QStringView text, quint32 &index, std::size_t hash) {
         if (text.size() > MaxCellTextLength)
             return false;
-        index = text.isEmpty() ? NoText : strings.add(text);
+        index = text.isEmpty() ? NoText : strings.add(text, hash);
         return true;
     };
     std::vector<quint32> titleStrings(std::size_t(columns), NoText);
     for (int c = 0; c < columns; ++c) {
-        if (!addText(table.titles.at(c), titleStrings[std::size_t(c)]))
+        if (!addText(table.titles.at(c), titleStrings[std::size_t(c)], SharedStringTable::hashOf(table.titles.at(c))))
             return failWith(error, CellTooLongText(0, c + 1));
         if (titleStrings[std::size_t(c)] != NoText)
             for (quint64 &cells : sheetCells)
@@ -287,12 +287,22 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     const qint64 work = 2 * qint64(rowCount);
     const QString stopped = ExportStoppedText();
     std::vector<quint32> cellStrings(std::size_t(rowCount) * std::size_t(columns), NoText);
+    // A row's cells are hashed and their lookup asked for before the first is added.
+    std::vector<SheetCell> rowCells;
+    std::vector<std::size_t> rowHashes(std::size_t(columns), 0);
+    rowCells.reserve(std::size_t(columns));
     for (int r = 0; r < rowCount; ++r) {
         if (r % RowsPerProgressReport == 0 && !ContinueWork(table.progress, r, work))
             return failWith(error, stopped);
+        rowCells.clear();
+        for (int c = 0; c < columns; ++c) {
+            rowCells.push_back(table.cell(r, c));
+            rowHashes[std::size_t(c)] = SharedStringTable::hashOf(rowCells.back().text());
+            strings.prefetch(rowHashes[std::size_t(c)]);
+        }
         for (int c = 0; c < columns; ++c) {
             quint32 &index = cellStrings[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
-            if (!addText(table.cell(r, c), index))
+            if (!addText(rowCells[std::size_t(c)].text(), index, rowHashes[std::size_t(c)]))
                 return failWith(error, CellTooLongText(r + 1, c + 1));
             if (index != NoText)
                 ++sheetCells[std::size_t(r / DataRowsPerSheet)];

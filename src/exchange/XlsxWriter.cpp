@@ -53,7 +53,7 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
             workbook_add_worksheet(workbook, QStringLiteral("Sheet%1").arg(s + 1).toUtf8().constData());
         if (!sheet)
             return LXW_ERROR_MEMORY_MALLOC_FAILED;
-        const auto put = [&](int row, int column, const QString &text) {
+        const auto put = [&](int row, int column, QStringView text) {
             const lxw_error code = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
                                                           text.toUtf8().constData(), nullptr);
             if (code != LXW_NO_ERROR)
@@ -72,7 +72,7 @@ lxw_error fillSheets(lxw_workbook *workbook, const SheetTable &table, QString *w
                 return LXW_NO_ERROR;
             }
             for (int c = 0; c < columns; ++c)
-                if (const lxw_error code = put(r + 1, c, table.cell(firstRow + r, c)))
+                if (const lxw_error code = put(r + 1, c, table.cell(firstRow + r, c).text()))
                     return code;
         }
     }

@@ -2,6 +2,7 @@
 // cells they came from may change afterwards), and the SST record written from the copies.
 
 #include "exchange/SharedStringTable.h"
+#include "exchange/SheetTable.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -52,6 +53,32 @@ private slots:
         QCOMPARE(table.add(u"ａbc"_s), quint32(count + 2));
         QCOMPARE(table.add(u""_s), quint32(count + 3));
         QCOMPARE(table.add(u"abc"_s), quint32(count));
+    }
+
+    void textsOfOneHashAreToldApart()
+    {
+        // Every text on one hash, or on two, through several growths of the lookup: only the
+        // texts themselves tell them apart.
+        SharedStringTable table;
+        const int count = 3000;
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(table.add(QString::number(i), i % 2 == 0 ? 42 : 42 + (std::size_t(1) << 40)), quint32(i));
+        for (int i = count - 1; i >= 0; --i)
+            QCOMPARE(table.add(QString::number(i), i % 2 == 0 ? 42 : 42 + (std::size_t(1) << 40)), quint32(i));
+        QCOMPARE(table.uniqueCount(), quint32(count));
+    }
+
+    void cellTextsOutliveTheCellTheyCameFrom()
+    {
+        // A cell made by the source keeps its text through the copies a writer makes of it.
+        std::vector<SheetCell> row;
+        for (int i = 0; i < 100; ++i)
+            row.push_back(SheetCell(u"学员%1"_s.arg(i)));
+        const QString held = u"张三"_s;
+        row.push_back(SheetCell(QStringView(held)));
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(row[std::size_t(i)].text(), u"学员%1"_s.arg(i));
+        QCOMPARE(row.back().text().data(), held.data());
     }
 
     void recordsHoldTheTextsAsAddedNotAsTheCellsLaterRead()

@@ -206,7 +206,7 @@ void verifySheets(const QList<Sheet> &sheets, const SheetTable &table, int rowsP
             const bool columnsFit = grid == Grid::Exact ? actual.size() == columns : actual.size() <= columns;
             QVERIFY2(columnsFit, qPrintable(QStringLiteral("%1 row %2 has %3 cells").arg(sheet.name).arg(r + 1).arg(actual.size())));
             for (int c = 0; c < columns; ++c) {
-                const QString expected = r == 0 ? table.titles.at(c) : table.cell(firstRow + r - 1, c);
+                const QString expected = r == 0 ? table.titles.at(c) : table.cell(firstRow + r - 1, c).text().toString();
                 if (actual.value(c) != expected)
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\", expected \"%5\"")
                                          .arg(sheet.name).arg(r + 1).arg(c + 1)
