@@ -238,41 +238,37 @@ int main(int argc, char *argv[])
         out << "could not write the CSV for soffice" << Qt::endl;
         return 1;
     }
-    // The first conversion also sets up the private profile; the best of the runs is the yardstick.
+    // Its start-up is not the report's work: the time it takes for a one-line CSV comes off. The
+    // one-line and the full conversion are taken in turns, so that both meet the same load; the
+    // first run, which also sets up the private profile, is left out of both.
     const QString converted = dir.filePath(QStringLiteral("soffice"));
     const QString profile = dir.filePath(QStringLiteral("profile"));
-    qint64 theirs = -1, theirsFirst = -1;
-    for (int round = 0; round < SofficeRounds; ++round) {
-        QDir(converted).removeRecursively();
-        const qint64 time = timeSoffice(soffice, profile, csv, converted);
-        if (time < 0) {
-            out << "soffice --convert-to pdf failed" << Qt::endl;
-            return 0;
-        }
-        if (round == 0)
-            theirsFirst = time;
-        theirs = theirs < 0 ? time : std::min(theirs, time);
-    }
-    const QString theirPdf = QDir(converted).filePath(QStringLiteral("report.pdf"));
-    out << "soffice --convert-to pdf (CSV, " << QFileInfo(csv).size() / 1024 << " KiB): " << ms(theirs) << " best of "
-        << SofficeRounds << ", first " << ms(theirsFirst) << ", " << QFileInfo(theirPdf).size() / 1024 << " KiB"
-        << Qt::endl;
-    // Its start-up is not the report's work: the time it takes for a one-line CSV comes off.
     const QString trivial = dir.filePath(QStringLiteral("one.csv"));
     QFile trivialFile(trivial);
     if (!trivialFile.open(QIODevice::WriteOnly) || trivialFile.write("1\n") != 2)
         return 1;
     trivialFile.close();
-    qint64 startUp = -1;
+    if (timeSoffice(soffice, profile, trivial, converted) < 0) {
+        out << "soffice --convert-to pdf failed on a one-line file" << Qt::endl;
+        return 0;
+    }
+    qint64 theirs = -1, startUp = -1;
     for (int round = 0; round < SofficeRounds; ++round) {
-        const qint64 time = timeSoffice(soffice, profile, trivial, converted);
-        if (time < 0) {
-            out << "soffice --convert-to pdf failed on a one-line file" << Qt::endl;
+        QDir(converted).removeRecursively();
+        const qint64 time = timeSoffice(soffice, profile, csv, converted);
+        const qint64 trivialTime = timeSoffice(soffice, profile, trivial, converted);
+        if (time < 0 || trivialTime < 0) {
+            out << "soffice --convert-to pdf failed" << Qt::endl;
             return 0;
         }
-        startUp = startUp < 0 ? time : std::min(startUp, time);
+        theirs = theirs < 0 ? time : std::min(theirs, time);
+        startUp = startUp < 0 ? trivialTime : std::min(startUp, trivialTime);
     }
-    out << "soffice start-up (a one-line CSV): " << ms(startUp) << " best of " << SofficeRounds << Qt::endl;
+    const QString theirPdf = QDir(converted).filePath(QStringLiteral("report.pdf"));
+    out << "soffice --convert-to pdf (CSV, " << QFileInfo(csv).size() / 1024 << " KiB): " << ms(theirs) << " best of "
+        << SofficeRounds << ", " << QFileInfo(theirPdf).size() / 1024 << " KiB" << Qt::endl;
+    out << "soffice start-up (a one-line CSV, in turns with the above): " << ms(startUp) << " best of " << SofficeRounds
+        << Qt::endl;
     const double ratio = double(std::max<qint64>(theirs - startUp, 0)) / double(std::max<qint64>(bestTotal, 1));
     out << "soffice without its start-up / ours: " << QString::number(ratio, 'f', 1) << "x (budget: at least "
         << QString::number(Budget, 'f', 0) << "x) " << (ratio >= Budget ? "within budget" : "OVER BUDGET") << Qt::endl;
