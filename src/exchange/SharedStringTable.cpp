@@ -3,6 +3,13 @@
 #include "exchange/LittleEndian.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace vanteo {
 
@@ -70,12 +77,40 @@ void appendChars(QByteArray &out, QStringView text, int from, int count, bool co
 
 } // namespace
 
+void SharedStringTable::SlotsRelease::operator()(quint64 *memory) const
+{
+    std::free(memory);
+}
+
+SharedStringTable::Slots SharedStringTable::newSlots(std::size_t count)
+{
+    std::size_t bytes = count * sizeof(quint64);
+    void *memory = nullptr;
+#ifdef Q_OS_LINUX
+    // Past 2 MB one fault maps 2 MB, and a lookup's address needs one entry of the processor's
+    // page cache where 512 would be needed otherwise.
+    constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+    if (bytes >= HugePageBytes) {
+        bytes = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+        memory = std::aligned_alloc(HugePageBytes, bytes);
+        if (memory)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (!memory)
+        memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    std::memset(memory, 0, bytes);
+    return Slots(static_cast<quint64 *>(memory));
+}
+
 quint32 SharedStringTable::add(QStringView text, std::size_t hash)
 {
     ++m_total;
-    if (2 * (m_strings.size() + 1) > m_slots.size())
+    if (2 * (m_strings.size() + 1) > m_slotCount)
         growLookup();
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotCount - 1;
     const quint64 tag = tagOf(hash);
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const quint64 taken = m_slots[slot];
@@ -98,8 +133,9 @@ quint32 SharedStringTable::add(QStringView text, std::size_t hash)
 
 void SharedStringTable::growLookup()
 {
-    std::vector<quint64> grown(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
-    const std::size_t mask = grown.size() - 1;
+    const std::size_t count = std::max<std::size_t>(1024, m_slotCount * 2);
+    Slots grown = newSlots(count);
+    const std::size_t mask = count - 1;
     for (quint32 index = 0; index < m_strings.size(); ++index) {
         const std::size_t hash = m_strings[index].hash;
         std::size_t slot = hash & mask;
@@ -108,11 +144,13 @@ void SharedStringTable::growLookup()
         grown[slot] = tagOf(hash) | (index + 1);
     }
     m_slots = std::move(grown);
+    m_slotCount = count;
 }
 
 QByteArray SharedStringTable::records(quint32 streamOffset)
 {
-    m_slots = {};
+    m_slots.reset();
+    m_slotCount = 0;
 
     // EXTSST keeps the position of every dsst-th string, in at most 128 buckets.
     const quint32 bucketSize = std::max<quint32>(8, (uniqueCount() + 127) / 128);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace vanteo {
@@ -25,8 +26,8 @@ public:
     // waits for memory once per row instead of once per cell.
     void prefetch(std::size_t hash) const
     {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        if (m_slotCount != 0)
+            __builtin_prefetch(&m_slots[hash & (m_slotCount - 1)]);
     }
 
     quint32 uniqueCount() const { return quint32(m_strings.size()); }
@@ -55,7 +56,15 @@ private:
     // free slot), and in the high half a tag of the hash, compared before the entry is read.
     static constexpr quint64 TagBits = 0xFFFFFFFF00000000ull;
     static quint64 tagOf(std::size_t hash) { return (quint64(hash) * 0x9E3779B97F4A7C15ull) & TagBits; }
-    std::vector<quint64> m_slots;
+    struct SlotsRelease
+    {
+        void operator()(quint64 *memory) const;
+    };
+    using Slots = std::unique_ptr<quint64[], SlotsRelease>;
+    // count free slots; a large table in huge pages, as lookups land all over it.
+    static Slots newSlots(std::size_t count);
+    Slots m_slots;
+    std::size_t m_slotCount = 0;
     quint32 m_total = 0;
 };
 
