@@ -1,10 +1,7 @@
 #include "exchange/CsvFileReader.h"
 
 #include "data/Gbk.h"
-#include "exchange/CellText.h"
 #include "exchange/SheetRows.h"
-
-#include <algorithm>
 
 namespace vanteo {
 
@@ -34,8 +31,10 @@ bool looksLikeText(QByteArrayView bytes)
 // Every field ends at a comma or a line end (or the end of the text).
 qsizetype cellsAtMost(QByteArrayView bytes)
 {
-    return std::count(bytes.begin(), bytes.end(), ',') + std::count(bytes.begin(), bytes.end(), '\n')
-        + std::count(bytes.begin(), bytes.end(), '\r') + 1;
+    qsizetype separators = 0;
+    for (const char c : bytes)
+        separators += c == ',' || c == '\n' || c == '\r';
+    return separators + 1;
 }
 
 // The value of a character of either kind the reader splits: UTF-8 bytes or UTF-16 units.
@@ -61,8 +60,8 @@ void splitRecords(const Char *at, const Char *const end, SheetRows &rows, Cell c
         rows.startRow(++record);
         int column = 0;
         for (;;) {
-            // One field.
-            if (unit(*at) == u'"') {
+            // One field (an empty one after a comma at the very end).
+            if (at < end && unit(*at) == u'"') {
                 quoted.resize(0);
                 ++at;
                 for (;;) {
@@ -122,12 +121,8 @@ bool ReadCsv(QByteArrayView bytes, SheetRows &rows, QString *error)
     if (body.isValidUtf8()) {
         // Split as bytes, each field decoded straight into the rows: no copy of the whole text.
         rows.reserve(body.size(), cellsAtMost(body)); // never more UTF-16 units than UTF-8 bytes
-        QString field;
-        splitRecords<char, QByteArray, QByteArrayView>(body.data(), body.data() + body.size(), rows, [&](int column, QByteArrayView utf8) {
-            field.resize(0);
-            AppendUtf8(field, utf8);
-            rows.setCell(column, field);
-        });
+        splitRecords<char, QByteArray, QByteArrayView>(body.data(), body.data() + body.size(), rows,
+                                                       [&](int column, QByteArrayView utf8) { rows.setUtf8Cell(column, utf8); });
         return true;
     }
     const QString text = hasBom ? QString() : GbkDecode(body); // a BOM promises UTF-8

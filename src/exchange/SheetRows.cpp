@@ -1,5 +1,7 @@
 #include "exchange/SheetRows.h"
 
+#include "exchange/CellText.h"
+
 #include <algorithm>
 
 namespace vanteo {
@@ -24,20 +26,40 @@ void SheetRows::startRow(qint64 sheetRowNumber)
     m_currentHasText = false;
 }
 
-void SheetRows::setCell(int column, QStringView text, bool lostDigits)
+bool SheetRows::startCell(int column, bool empty)
 {
-    if (m_rowNumbers.empty() || text.isEmpty())
-        return;
+    if (m_rowNumbers.empty() || empty)
+        return false;
     const size_t wanted = size_t(m_rowStarts.back()) + size_t(column);
     if (wanted < m_cellEnds.size())
-        return; // out of order: the first value of a column stands
+        return false; // out of order: the first value of a column stands
     // Skipped cells end where the text ends now, so they hold nothing.
     m_cellEnds.resize(wanted, m_text.size());
-    m_text.append(text);
+    return true;
+}
+
+void SheetRows::endCell()
+{
     m_cellEnds.push_back(m_text.size());
     m_currentHasText = true;
+}
+
+void SheetRows::setCell(int column, QStringView text, bool lostDigits)
+{
+    if (!startCell(column, text.isEmpty()))
+        return;
     if (lostDigits)
-        m_lostDigitCells.push_back(qsizetype(wanted));
+        m_lostDigitCells.push_back(qsizetype(m_cellEnds.size()));
+    m_text.append(text);
+    endCell();
+}
+
+void SheetRows::setUtf8Cell(int column, QByteArrayView utf8)
+{
+    if (!startCell(column, utf8.isEmpty()))
+        return;
+    AppendUtf8(m_text, utf8);
+    endCell();
 }
 
 void SheetRows::finish()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +30,8 @@ public:
     // Sets a cell of the current row; columns must grow, the cells skipped stay empty.
     // lostDigits marks a number cell whose text cannot be what was typed (NumberCellLostDigits).
     void setCell(int column, QStringView text, bool lostDigits = false);
+    // The same for a text given as well-formed UTF-8, decoded straight into the rows.
+    void setUtf8Cell(int column, QByteArrayView utf8);
     // Drops a trailing row without any non-empty cell.
     void finish();
 
@@ -41,6 +44,9 @@ public:
 
 private:
     void dropEmptyCurrentRow();
+    // Makes the column the next cell of the current row; false when the cell is to be left out.
+    bool startCell(int column, bool empty);
+    void endCell();
 
     QString m_text;
     std::vector<qsizetype> m_cellEnds;

@@ -111,12 +111,21 @@ char32_t referencedCharacter(QByteArrayView name)
 // Decodes text in place (a reference is never shorter than its character): references resolved
 // (not in CDATA), line ends made \n, and in attribute values every white space a space, as XML
 // wants. The new length, or -1 when the text is not well formed.
+bool isPlain(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<';
+}
+
 qsizetype decodeText(char *s, qsizetype length, TextKind kind)
 {
-    qsizetype out = 0;
-    for (qsizetype i = 0; i < length;) {
+    // Plain ASCII stays where it is: most texts need no byte moved.
+    qsizetype i = 0;
+    while (i < length && isPlain(s[i]))
+        ++i;
+    qsizetype out = i;
+    while (i < length) {
         const char c = s[i];
-        if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<') {
+        if (isPlain(c)) {
             s[out++] = c;
             ++i;
         } else if (c == '&' && kind != TextKind::Cdata) {

@@ -20,6 +20,8 @@
 
 #include <zip.h>
 
+#include <vector>
+
 using namespace vanteo;
 using namespace vanteo::test;
 
@@ -215,6 +217,7 @@ void TestImport::csvRecords_data()
                                             << QList<QStringList>{{"1", QStringLiteral("张,三"), QStringLiteral("说\"好\"x")}};
     QTest::newRow("gbk in quoted fields") << QByteArray("\"\xD5\xC5\r\n\xC8\xFD\",b")
                                           << QList<QStringList>{{"1", QStringLiteral("张\r\n三"), "b"}};
+    QTest::newRow("comma at the very end") << QByteArray("a,b\n,,") << QList<QStringList>{{"1", "a", "b"}};
     QTest::newRow("unclosed quote runs to the end") << QByteArray("\"a,b\nc") << QList<QStringList>{{"1", "a,b\nc"}};
 }
 
@@ -224,7 +227,10 @@ void TestImport::csvRecords()
     QFETCH(QList<QStringList>, rows);
     SheetRows read;
     QString error;
-    QVERIFY2(ReadCsv(bytes, read, &error), qPrintable(error));
+    // An exact-size copy: a read past the end is caught under the sanitizers, where a
+    // QByteArray's terminating NUL would hide it.
+    const std::vector<char> exact(bytes.begin(), bytes.end());
+    QVERIFY2(ReadCsv(QByteArrayView(exact.data(), qsizetype(exact.size())), read, &error), qPrintable(error));
     QCOMPARE(rowsOf(read), rows);
 }
 
