@@ -426,12 +426,13 @@ private Q_SLOTS:
         test::TestRunDirectory run;
         QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         writeFile(run.filePath(QStringLiteral("old.mdb")), fixture("intake-2019.mdb"));
-        const auto before = snapshot(run.path());
         MessageBox::Script script;
         Login login;
         QVERIFY(login.window.prepare());
         login.pick(QStringLiteral("a.mdb"));
         QCOMPARE(login.userNames().size(), 2);
+        // Picking a register may note in the user's settings what its accounts were found to be.
+        const auto before = snapshot(run.path());
 
         script.answer(Answer::No);
         login.pick(QStringLiteral("old.mdb"));
