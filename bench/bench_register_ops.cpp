@@ -189,14 +189,10 @@ int main(int argc, char **argv)
     int fee = 4000;
     const QString one = QString::number(middle);
     const Paired modify = pairedMs(file, [&] {
-        QElapsedTimer t; t.start();
         list->selectRow(middle);
-        const double a = t.nsecsElapsed()/1e6;
         form->editSelected();
-        const double b = t.nsecsElapsed()/1e6;
         form->setText(10, QString::number(++fee));
         window.findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
-        fprintf(stderr, "TIMING select %.2f edit %.2f click %.2f\n", a, b-a, t.nsecsElapsed()/1e6-b);
         ended("modify", QStringLiteral("恭喜您,数据修改成功！"));
     }, [&](int round) { return QStringLiteral("update 学员管理 set 交费金额 = '%1' where 编号 = %2").arg(4001 + round).arg(one); });
 
