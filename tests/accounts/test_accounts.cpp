@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,18 +34,6 @@ const QString Admin = QStringLiteral("admin");
 QString adminPassword() { return QString::fromUtf8(build::DefaultAdminPassword); }
 
 // Every file under a directory with its bytes, to show that nothing was written.
-QMap<QString, QByteArray> snapshot(const QString &dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
-}
-
 // What a row's password is checked against: the strong hash, or the older digest before it.
 QString storedPassword(const RecordSet &records)
 {
@@ -469,7 +456,7 @@ private Q_SLOTS:
     {
         test::TestRunDirectory run;
         QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
-        const auto before = snapshot(run.path());
+        const auto before = test::DirectorySnapshot(run.path());
         MessageBox::Script script;
         {
             MainWindow window;
@@ -481,7 +468,7 @@ private Q_SLOTS:
             });
             QVERIFY(!window.start());
         }
-        QCOMPARE(snapshot(run.path()), before);
+        QCOMPARE(test::DirectorySnapshot(run.path()), before);
     }
 
     void accountsAreAddedWithExactNames()

@@ -300,7 +300,7 @@ private Q_SLOTS:
         TestRunDirectory run;
         writeFile(run.filePath(QStringLiteral("old.mdb")), fixture("intake-2019.mdb"));
         StandInReader reader("echo $$ > \"$HERE/pid\"\n" + SomeRowsThenSilence);
-        const auto before = snapshot(run.path());
+        const auto before = DirectorySnapshot(run.path());
         MessageBox::Script script;
         script.answer(Answer::Yes);
         Login login;
@@ -325,7 +325,7 @@ private Q_SLOTS:
 
         QVERIFY2(!progressShown.isEmpty(), "no progress with a row count was shown");
         QCOMPARE(script.shown().size(), 1); // the question only: a cancel needs no answer
-        QCOMPARE(snapshot(run.path()), before);
+        QCOMPARE(DirectorySnapshot(run.path()), before);
         QVERIFY(login.userNames().isEmpty());
         QCOMPARE(login.databases->currentIndex(), -1);
         const QString pid = QString::fromLatin1(FileBytes(reader.filePath(QStringLiteral("pid")))).trimmed();

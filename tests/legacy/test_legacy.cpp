@@ -426,19 +426,18 @@ private Q_SLOTS:
         test::TestRunDirectory run;
         QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("a.mdb"))));
         writeFile(run.filePath(QStringLiteral("old.mdb")), fixture("intake-2019.mdb"));
+        const auto before = DirectorySnapshot(run.path());
         MessageBox::Script script;
         Login login;
         QVERIFY(login.window.prepare());
         login.pick(QStringLiteral("a.mdb"));
         QCOMPARE(login.userNames().size(), 2);
-        // Picking a register may note in the user's settings what its accounts were found to be.
-        const auto before = snapshot(run.path());
 
         script.answer(Answer::No);
         login.pick(QStringLiteral("old.mdb"));
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].buttons, MessageBox::Buttons::YesNo);
-        QCOMPARE(snapshot(run.path()), before);
+        QCOMPARE(DirectorySnapshot(run.path()), before);
         QVERIFY(login.userNames().isEmpty());
         QVERIFY(login.window.databasePath().isEmpty());
         QCOMPARE(login.databases->currentIndex(), -1);
@@ -449,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(script.shown().size(), 2);
         login.pick(QStringLiteral("a.mdb"));
         QCOMPARE(login.userNames(), (QStringList{QStringLiteral("admin"), QStringLiteral("123")}));
-        QCOMPARE(snapshot(run.path()), before);
+        QCOMPARE(DirectorySnapshot(run.path()), before);
     }
 
     void unreadableOldFilesAreReported_data()
@@ -474,7 +473,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         test::TestRunDirectory run;
         writeFile(run.filePath(QStringLiteral("old.mdb")), bytes);
-        const auto before = snapshot(run.path());
+        const auto before = DirectorySnapshot(run.path());
         MessageBox::Script script;
         if (asked)
             script.answer(Answer::Yes);
@@ -488,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(message.icon, MessageBox::Icon::Warning);
         QVERIFY2(message.text.contains(reason) && message.text.contains(QStringLiteral("原文件没有任何改动")),
                  qPrintable(message.text));
-        QCOMPARE(snapshot(run.path()), before);
+        QCOMPARE(DirectorySnapshot(run.path()), before);
         QVERIFY(login.userNames().isEmpty());
         QCOMPARE(login.databases->currentIndex(), -1);
     }
@@ -508,10 +507,10 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(report.backupPath), fixture("empty.mdb"));
         QCOMPARE(LegacyBackupPath(old), old + QStringLiteral(".jet-backup-3"));
         // Converted already: a second conversion is refused and changes nothing.
-        const auto before = snapshot(dir.path());
+        const auto before = DirectorySnapshot(dir.path());
         QVERIFY(!ConvertInPlace(old, &error));
         QVERIFY2(error.contains(QStringLiteral("不是旧版程序")), qPrintable(error));
-        QCOMPARE(snapshot(dir.path()), before);
+        QCOMPARE(DirectorySnapshot(dir.path()), before);
     }
 
     void commandLineTool_data()
@@ -544,7 +543,7 @@ private Q_SLOTS:
         }
         if (!existingNew.isEmpty())
             writeFile(newPath, existingNew);
-        const auto before = snapshot(dir.path());
+        const auto before = DirectorySnapshot(dir.path());
 
         QProcess tool;
         tool.start(QStringLiteral(VANTEO_CONVERT_PATH), arguments);
@@ -561,9 +560,9 @@ private Q_SLOTS:
             QVERIFY(connection.open(newPath));
             QVERIFY(records.open(Trainees, RecordSet::Source::Table));
             QCOMPARE(records.recordCount(), 300);
-            QCOMPARE(snapshot(dir.path()).keys(), (QStringList{newPath, oldPath}));
+            QCOMPARE(DirectorySnapshot(dir.path()).keys(), (QStringList{newPath, oldPath}));
         } else {
-            QCOMPARE(snapshot(dir.path()), before); // no new file, no leftovers, old untouched
+            QCOMPARE(DirectorySnapshot(dir.path()), before); // no new file, no leftovers, old untouched
         }
         QCOMPARE(FileBytes(oldPath), oldBytes);
     }

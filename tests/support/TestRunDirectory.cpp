@@ -3,17 +3,24 @@
 #include "support/TestStep.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
 namespace vanteo::test {
 
+namespace {
+
+const QString UserSettingsFolder = QStringLiteral("config");
+
+} // namespace
+
 TestRunDirectory::TestRunDirectory()
     : m_oldRunDir(qgetenv("VANTEO_RUN_DIR")), m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
 {
-    QDir(m_dir.path()).mkdir(QStringLiteral("config"));
+    QDir(m_dir.path()).mkdir(UserSettingsFolder);
     qputenv("VANTEO_RUN_DIR", QFile::encodeName(m_dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(UserSettingsFolder)));
 }
 
 TestRunDirectory::~TestRunDirectory()
@@ -43,6 +50,19 @@ QByteArray FileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> DirectorySnapshot(const QString &dir)
+{
+    const QString settings = QDir(dir).filePath(UserSettingsFolder) + u'/';
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.startsWith(settings))
+            files.insert(path, FileBytes(path));
+    }
+    return files;
 }
 
 } // namespace vanteo::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,5 +30,10 @@ private:
 
 // The bytes of a file, empty when it cannot be read: for "this file did not change".
 QByteArray FileBytes(const QString &path);
+
+// Every file under dir, hidden ones included, with its bytes: for "nothing was written here".
+// The user's settings folder that a TestRunDirectory keeps inside itself is left aside: what
+// the program notes for the user is no write to the run directory.
+QMap<QString, QByteArray> DirectorySnapshot(const QString &dir);
 
 } // namespace vanteo::test
