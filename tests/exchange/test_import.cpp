@@ -9,6 +9,7 @@
 #include "exchange/SheetRows.h"
 #include "exchange/TraineeImport.h"
 #include "exchange/XlsxFileReader.h"
+#include "SheetRowTexts.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 
@@ -28,19 +29,6 @@ using namespace vanteo::test;
 namespace {
 
 const QString Fixtures = QStringLiteral(IMPORT_FIXTURES);
-
-// Rows as lists of texts, each after its sheet row number: for comparing what a reader gave.
-QList<QStringList> rowsOf(const SheetRows &rows)
-{
-    QList<QStringList> list;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QStringList row{QString::number(rows.sheetRowNumber(r))};
-        for (int c = 0; c < rows.cellCount(r); ++c)
-            row.append(rows.cell(r, c).toString());
-        list.append(row);
-    }
-    return list;
-}
 
 // Counts of trainees and of NULL cells, straight from the file.
 struct StoredCounts
@@ -231,7 +219,7 @@ void TestImport::csvRecords()
     // QByteArray's terminating NUL would hide it.
     const std::vector<char> exact(bytes.begin(), bytes.end());
     QVERIFY2(ReadCsv(QByteArrayView(exact.data(), qsizetype(exact.size())), read, &error), qPrintable(error));
-    QCOMPARE(rowsOf(read), rows);
+    QCOMPARE(SheetRowTexts(read), rows);
 }
 
 void TestImport::cellTexts_data()
@@ -604,7 +592,7 @@ void TestImport::xlsxParts()
         return;
     }
     QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(rowsOf(read), rows);
+    QCOMPARE(SheetRowTexts(read), rows);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

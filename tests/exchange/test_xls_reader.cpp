@@ -6,6 +6,7 @@
 #include "exchange/TraineeImport.h"
 #include "exchange/XlsFileReader.h"
 #include "exchange/XlsReadProtocol.h"
+#include "SheetRowTexts.h"
 #include "support/MainWindowSession.h"
 #include "support/RegisterFixture.h"
 #include "support/StandInProgram.h"
@@ -37,18 +38,6 @@ QByteArray answer(const std::function<void(XlsAnswerWriter &, QDataStream &)> &w
     QDataStream raw(&buffer);
     write(writer, raw);
     return buffer.data();
-}
-
-QList<QStringList> rowsOf(const SheetRows &rows)
-{
-    QList<QStringList> list;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QStringList row{QString::number(rows.sheetRowNumber(r))};
-        for (int c = 0; c < rows.cellCount(r); ++c)
-            row.append(rows.cell(r, c).toString());
-        list.append(row);
-    }
-    return list;
 }
 
 } // namespace
@@ -161,7 +150,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!ReadXls(Fixtures + QStringLiteral("/trainees.xls"), rows, &error, options));
         QVERIFY2(error.contains(message), qPrintable(error));
-        QCOMPARE(rowsOf(rows), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("before")}}));
+        QCOMPARE(SheetRowTexts(rows), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("before")}}));
         const QString pid = QString::fromLatin1(FileBytes(reader.filePath(QStringLiteral("pid")))).trimmed();
         QVERIFY(!pid.isEmpty());
         QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + pid), "the reader outlived its limit");
@@ -236,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(rows.rowCount(), rowCount);
         if (parser.state() == XlsAnswerParser::State::Finished) {
             QCOMPARE(parser.refusal(), XlsRefusal::None);
-            QCOMPARE(rowsOf(rows), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("姓名"), QString(), QStringLiteral("班级")},
+            QCOMPARE(SheetRowTexts(rows), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("姓名"), QString(), QStringLiteral("班级")},
                                                       {QStringLiteral("3"), QString(), QStringLiteral("张三"), QStringLiteral("110101199001011000")}}));
             QVERIFY(rows.lostDigits(1, 2));
             QVERIFY(!rows.lostDigits(1, 1));
