@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(rows.value(0).value(c) == titles.at(c));
     for (int r = 0; r < table.rowCount; ++r) {
         for (int c = 0; c < titles.size(); ++c)
-            FUZZ_CHECK(rows.value(r + 1).value(c) == table.cell(r, c));
+            FUZZ_CHECK(rows.value(r + 1).value(c) == table.cell(r, c).text());
     }
     return 0;
 }
