@@ -1,14 +1,18 @@
 #include "accounts/PasswordDigest.h"
 
 #include "data/Gbk.h"
+#include "data/LargeBlock.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <argon2.h>
 
 #include <array>
+#include <cstdlib>
+#include <optional>
 
 namespace vanteo {
 
@@ -39,15 +43,105 @@ constexpr size_t HashBytes = 32;
 
 const QLatin1StringView HashPrefix("$argon2id$");
 
-// Equal texts without an early exit at the first difference.
-bool sameText(const QString &a, const QString &b)
+// Equal bytes without an early exit at the first difference.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
-    char16_t difference = 0;
+    unsigned char difference = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= a[i].unicode() ^ b[i].unicode();
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    const auto bytesOf = [](const QString &text) {
+        return QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    };
+    return sameBytes(bytesOf(a), bytesOf(b));
+}
+
+// Argon2's memory is filled at once and then dropped. Asked for as huge pages it costs 24 faults
+// instead of 12288, which were a quarter of the login's check; the cost of guessing is the same.
+int allocateHashMemory(uint8_t **memory, size_t bytes)
+{
+    *memory = static_cast<uint8_t *>(AllocateLargeBlock(bytes));
+    return *memory ? ARGON2_OK : ARGON2_MEMORY_ALLOCATION_ERROR;
+}
+
+void freeHashMemory(uint8_t *memory, size_t)
+{
+    std::free(memory);
+}
+
+// The cost, salt and hash of a stored "$argon2id$v=19$m=…,t=…,p=…$salt$hash" text.
+struct EncodedHash
+{
+    uint32_t memoryKiB = 0;
+    uint32_t passes = 0;
+    uint32_t lanes = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// A stored cost above this is damage (or a register made to exhaust the desk's memory), not a
+// hash this program wrote.
+constexpr uint32_t MostMemoryKiB = 1024 * 1024;
+
+QByteArray unpaddedBase64(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::OmitTrailingEquals);
+}
+
+std::optional<EncodedHash> decodeHash(const QByteArray &encoded)
+{
+    // "", "argon2id", "v=19", "m=…,t=…,p=…", salt, hash
+    const QList<QByteArray> parts = encoded.split('$');
+    if (parts.size() != 6 || !parts[0].isEmpty() || parts[1] != "argon2id" || parts[2] != "v=19")
+        return std::nullopt;
+    const QList<QByteArray> costs = parts[3].split(',');
+    if (costs.size() != 3 || !costs[0].startsWith("m=") || !costs[1].startsWith("t=") || !costs[2].startsWith("p="))
+        return std::nullopt;
+    EncodedHash decoded;
+    bool memoryOk = false, passesOk = false, lanesOk = false;
+    decoded.memoryKiB = costs[0].mid(2).toUInt(&memoryOk);
+    decoded.passes = costs[1].mid(2).toUInt(&passesOk);
+    decoded.lanes = costs[2].mid(2).toUInt(&lanesOk);
+    const auto base64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors;
+    const auto salt = QByteArray::fromBase64Encoding(parts[4], base64);
+    const auto hash = QByteArray::fromBase64Encoding(parts[5], base64);
+    // Each part must be the one text of its bytes, as the library writes it.
+    if (!memoryOk || !passesOk || !lanesOk || decoded.memoryKiB > MostMemoryKiB || !salt || !hash
+        || unpaddedBase64(*salt) != parts[4] || unpaddedBase64(*hash) != parts[5])
+        return std::nullopt;
+    decoded.salt = *salt;
+    decoded.hash = *hash;
+    return decoded;
+}
+
+// Argon2id of password with the cost and salt given, length bytes long; empty when the library
+// refuses (a cost or length out of its range, no memory).
+QByteArray argon2id(const QByteArray &password, const EncodedHash &cost, qsizetype length)
+{
+    QByteArray hash(length, '\0');
+    argon2_context context{};
+    context.out = reinterpret_cast<uint8_t *>(hash.data());
+    context.outlen = uint32_t(hash.size());
+    context.pwd = reinterpret_cast<uint8_t *>(const_cast<char *>(password.constData()));
+    context.pwdlen = uint32_t(password.size());
+    context.salt = reinterpret_cast<uint8_t *>(const_cast<char *>(cost.salt.constData()));
+    context.saltlen = uint32_t(cost.salt.size());
+    context.t_cost = cost.passes;
+    context.m_cost = cost.memoryKiB;
+    context.lanes = cost.lanes;
+    // One thread gives the same hash; a stored text cannot make the login start threads.
+    context.threads = 1;
+    context.version = ARGON2_VERSION_13;
+    context.allocate_cbk = allocateHashMemory;
+    context.free_cbk = freeHashMemory;
+    context.flags = ARGON2_DEFAULT_FLAGS;
+    return argon2id_ctx(&context) == ARGON2_OK ? hash : QByteArray();
 }
 
 } // namespace
@@ -57,13 +151,16 @@ QString PasswordHash(QStringView password)
     const QByteArray bytes = trimmedPassword(password).toUtf8();
     std::array<quint32, SaltBytes / sizeof(quint32)> salt;
     QRandomGenerator::system()->fillRange(salt.data(), salt.size());
-    const size_t encodedLength = argon2_encodedlen(HashPasses, HashMemoryKiB, HashLanes, SaltBytes, HashBytes, Argon2_id);
-    QByteArray encoded(qsizetype(encodedLength), '\0');
-    if (argon2id_hash_encoded(HashPasses, HashMemoryKiB, HashLanes, bytes.constData(), size_t(bytes.size()), salt.data(),
-                              SaltBytes, HashBytes, encoded.data(), encodedLength)
-        != ARGON2_OK)
+    EncodedHash stored{HashMemoryKiB, HashPasses, HashLanes,
+                       QByteArray(reinterpret_cast<const char *>(salt.data()), qsizetype(SaltBytes)), {}};
+    stored.hash = argon2id(bytes, stored, HashBytes);
+    if (stored.hash.isEmpty())
         return {};
-    return QString::fromLatin1(encoded.constData()); // up to the terminating zero
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=%3$%4$%5")
+        .arg(stored.memoryKiB)
+        .arg(stored.passes)
+        .arg(stored.lanes)
+        .arg(QLatin1StringView(unpaddedBase64(stored.salt)), QLatin1StringView(unpaddedBase64(stored.hash)));
 }
 
 bool IsPasswordHash(QStringView stored)
@@ -76,9 +173,11 @@ bool PasswordMatches(QStringView password, const QString &stored)
     // A character GBK lacks digests as "?", so such a password would open the account of another.
     if (!IsPasswordHash(stored))
         return PasswordCanBeStored(password) && sameText(PasswordDigest(password), stored);
-    const QByteArray encoded = stored.toLatin1();
-    const QByteArray bytes = trimmedPassword(password).toUtf8();
-    return argon2id_verify(encoded.constData(), bytes.constData(), size_t(bytes.size())) == ARGON2_OK;
+    const std::optional<EncodedHash> decoded = decodeHash(stored.toLatin1());
+    if (!decoded)
+        return false;
+    const QByteArray computed = argon2id(trimmedPassword(password).toUtf8(), *decoded, decoded->hash.size());
+    return !computed.isEmpty() && sameBytes(computed, decoded->hash);
 }
 
 QString PasswordDigest(QStringView password)

@@ -1,51 +1,34 @@
 #include "data/SnapshotRows.h"
 
 #include "data/Conversions.h"
+#include "data/LargeBlock.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 namespace vanteo {
 
 namespace {
 
-constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
-
-// A page of text for the snapshot. Past its first page a snapshot is a large one, and on Linux
-// its pages are then asked for as huge pages: the kernel maps 2 MB at one fault instead of 512,
-// and faults were a tenth of reading a large register. A small select keeps touching only what
-// it fills.
+// A page of text for the snapshot. Past its first page a snapshot is a large one, and its pages
+// then lie in huge pages: faults were a tenth of reading a large register. A small select keeps
+// touching only what it fills.
 char16_t *newTextPage(std::size_t units, bool large)
 {
-#ifdef Q_OS_LINUX
-    const std::size_t bytes = (units * sizeof(char16_t) + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    void *page = std::aligned_alloc(HugePageBytes, bytes);
+    std::size_t bytes = units * sizeof(char16_t);
+    void *page = large ? AllocateLargeBlock(bytes) : std::malloc(bytes);
     if (!page)
         throw std::bad_alloc();
-    if (large)
-        madvise(page, bytes, MADV_HUGEPAGE);
     return static_cast<char16_t *>(page);
-#else
-    Q_UNUSED(large);
-    return new char16_t[units];
-#endif
 }
 
 } // namespace
 
 void SnapshotRows::PageRelease::operator()(char16_t *page) const
 {
-#ifdef Q_OS_LINUX
     std::free(page);
-#else
-    delete[] page;
-#endif
 }
 
 SnapshotRows::SnapshotRows(QStringList fieldNames)

@@ -1,15 +1,12 @@
 #include "exchange/SharedStringTable.h"
 
+#include "data/LargeBlock.h"
 #include "exchange/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 namespace vanteo {
 
@@ -84,21 +81,10 @@ void SharedStringTable::SlotsRelease::operator()(quint64 *memory) const
 
 SharedStringTable::Slots SharedStringTable::newSlots(std::size_t count)
 {
+    // Past 2 MB the slots lie in huge pages: a lookup's address then needs one entry of the
+    // processor's page cache where 512 would be needed otherwise.
     std::size_t bytes = count * sizeof(quint64);
-    void *memory = nullptr;
-#ifdef Q_OS_LINUX
-    // Past 2 MB one fault maps 2 MB, and a lookup's address needs one entry of the processor's
-    // page cache where 512 would be needed otherwise.
-    constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
-    if (bytes >= HugePageBytes) {
-        bytes = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-        memory = std::aligned_alloc(HugePageBytes, bytes);
-        if (memory)
-            madvise(memory, bytes, MADV_HUGEPAGE);
-    }
-#endif
-    if (!memory)
-        memory = std::malloc(bytes);
+    void *memory = AllocateLargeBlock(bytes);
     if (!memory)
         throw std::bad_alloc();
     std::memset(memory, 0, bytes);

@@ -32,6 +32,10 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <argon2.h>
+
+#include <cstring>
+
 using namespace vanteo;
 using namespace std::chrono_literals;
 using vanteo::test::Login;
@@ -42,6 +46,17 @@ namespace {
 const QString Admin = QStringLiteral("admin");
 QString adminPassword() { return QString::fromUtf8(build::DefaultAdminPassword); }
 QString secondPassword() { return QString::fromUtf8(build::SecondAccountPassword); }
+
+// A stored text as the Argon2 library encodes it itself.
+QString libraryHash(const char *password, uint32_t memoryKiB, uint32_t passes, uint32_t lanes)
+{
+    const char salt[] = "a salt of 16 by";
+    char encoded[160] = {};
+    if (argon2id_hash_encoded(passes, memoryKiB, lanes, password, std::strlen(password), salt, 16, 32, encoded, sizeof encoded)
+        != ARGON2_OK)
+        return {};
+    return QString::fromLatin1(encoded);
+}
 
 class ManualClock : public Clock
 {
@@ -153,6 +168,20 @@ private Q_SLOTS:
         QTest::newRow("hash, other password") << hash << QStringLiteral("张三 pW") << false;
         QTest::newRow("hash, inner blank gone") << hash << QStringLiteral("张三pw") << false;
         QTest::newRow("hash, damaged") << hash.left(hash.size() - 2) << QStringLiteral("张三 pw") << false;
+        // Stored texts the library wrote itself, with another cost and two lanes, still open.
+        const QString written = libraryHash("张三 pw", 8192, 1, 2);
+        QTest::newRow("library's hash, same password") << written << QStringLiteral("张三 pw") << true;
+        QTest::newRow("library's hash, other password") << written << QStringLiteral("张三 pW") << false;
+        QString cost = written;
+        QTest::newRow("cost beyond any written") << cost.replace(QStringLiteral("m=8192"), QStringLiteral("m=4194304"))
+                                                 << QStringLiteral("张三 pw") << false;
+        QString version = written;
+        QTest::newRow("other version") << version.replace(QStringLiteral("v=19"), QStringLiteral("v=16"))
+                                       << QStringLiteral("张三 pw") << false;
+        QTest::newRow("salt not base64") << QString(written).insert(written.lastIndexOf(u'$') - 2, u'*')
+                                         << QStringLiteral("张三 pw") << false;
+        QTest::newRow("padded hash") << written + u'=' << QStringLiteral("张三 pw") << false;
+        QTest::newRow("part missing") << written.left(written.lastIndexOf(u'$')) << QStringLiteral("张三 pw") << false;
         QTest::newRow("digest, same password") << digest << QStringLiteral("ab?") << true;
         QTest::newRow("digest, other password") << digest << QStringLiteral("ab") << false;
         // A character GBK lacks would digest as "?".
@@ -178,6 +207,9 @@ private Q_SLOTS:
         QVERIFY(first != second); // a salt of its own
         QVERIFY(first.size() <= 255);
         QVERIFY(PasswordMatches(QStringLiteral("80631"), second));
+        // The library reads what we write.
+        const QByteArray encoded = first.toLatin1();
+        QCOMPARE(argon2id_verify(encoded.constData(), "80631", 5), int(ARGON2_OK));
     }
 
     // An MD5 account logs in, and its stored text becomes the strong form at that login.
