@@ -6,6 +6,7 @@
 #include "reports/Formula.h"
 #include "reports/ReportStyling.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr int RemarkLastRowHeight = 150;
 constexpr int PageMargin = 180;
 constexpr int LastPaper = 8;             // papers 1..8 of the setup window, 0 the default
 constexpr int LastPageNumberPosition = 6;
+constexpr qsizetype MaxKeptValues = 65536; // formula values kept for rows to come
 
 // A list column's alignment (0 left, 1 centre, 2 right) and back, as ReportSource holds it.
 enum ListAlignment : int { ListLeft = 0, ListCentre = 1, ListRight = 2 };
@@ -38,9 +40,12 @@ struct TableShape
     int listRows = 0;        // rows of the list, one grid row each
     int dataColumns = 0;     // the chosen list columns
     int sequenceColumns = 0; // 1 when a sequence column comes first
+    int computedColumns = 0; // the formula columns after the printed ones
     bool totalsRow = false;
 
     int firstDataColumn() const { return 1 + sequenceColumns; }
+    // The sequence and data columns, at least the template's first column.
+    int printedColumns() const { return std::max(1, sequenceColumns + dataColumns); }
     int gridRow(int listRow) const { return ReportHeaderRow + listRow; } // listRow from 1
     int lastTableRow() const { return ReportHeaderRow + listRows + (totalsRow ? 1 : 0); }
 };
@@ -116,14 +121,15 @@ void SetRowHeights(ReportGrid &grid, const TableShape &shape)
 bool FillComputedColumns(ReportGrid &grid, const TableShape &shape, const ReportRequest &request,
                          const WorkProgress &progress, qint64 total)
 {
-    const int computed = int(request.customColumns.size());
-    const int printed = grid.columnCount() - 1; // the last column is the template's spare
-    grid.insertColumns(printed + 1, computed);
+    const int computed = shape.computedColumns;
+    const int printed = shape.printedColumns();
     // Formulas refer to the printed columns: the sequence column and the chosen data columns.
     QStringList titles;
     for (int c = 1; c <= printed; ++c)
         titles.append(grid.text(ReportHeaderRow, c));
     QStringList cells;
+    // Fees and such repeat from row to row: each distinct expression is evaluated once.
+    QHash<QString, QString> values;
     for (int i = 1; i <= shape.listRows; ++i) {
         if (i % RowsPerProgressReport == 0 && !ContinueWork(progress, shape.listRows + i, total))
             return false;
@@ -131,8 +137,14 @@ bool FillComputedColumns(ReportGrid &grid, const TableShape &shape, const Report
         for (int c = 1; c <= printed; ++c)
             cells.append(grid.text(shape.gridRow(i), c));
         for (int column = 0; column < computed; ++column) {
-            grid.cell(shape.gridRow(i), printed + 1 + column).text
-                = EvaluateExpression(SubstituteRow(request.customColumns[column].formula, titles, cells));
+            const QString expression = SubstituteRow(request.customColumns[column].formula, titles, cells);
+            auto value = values.constFind(expression);
+            if (value == values.constEnd()) {
+                if (values.size() >= MaxKeptValues)
+                    values.clear();
+                value = values.insert(expression, EvaluateExpression(expression));
+            }
+            grid.cell(shape.gridRow(i), printed + 1 + column).text = *value;
         }
     }
     for (int column = 0; column < computed; ++column)
@@ -236,13 +248,17 @@ std::optional<ReportGrid> BuildReport(const ReportRequest &request, const Report
     shape.listRows = list.rowCount();
     shape.dataColumns = int(request.columns.size());
     shape.sequenceColumns = request.sequenceColumn ? 1 : 0;
+    shape.computedColumns = int(request.customColumns.size());
     shape.totalsRow = totalsCode != TotalsNone;
     // Copying the rows, then computing the formula columns, are the steps that grow with the list.
     const qint64 total = qint64(shape.listRows) * (request.customColumns.isEmpty() ? 1 : 2);
 
-    // The template brings two columns: the first data column and a spare one at the right.
+    // The template brings two columns: the first data column and a spare one at the right. The
+    // grid gets its room at once: the table, then a bar at the left and below, and the remark.
     ReportGrid grid = ReportTemplate();
-    grid.insertColumns(2, shape.dataColumns - 1 + shape.sequenceColumns);
+    grid.reserve(shape.lastTableRow() + 1 + (request.remark.isEmpty() ? 0 : RemarkRows),
+                 shape.printedColumns() + shape.computedColumns + 2);
+    grid.insertColumns(2, shape.printedColumns() - 1 + shape.computedColumns);
     grid.appendRows(shape.listRows + (shape.totalsRow ? 1 : 0));
 
     LayOutColumns(grid, shape, request, source);

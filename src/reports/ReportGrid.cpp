@@ -57,20 +57,22 @@ void ReportGrid::insertColumns(int before, int count)
     if (count <= 0 || before < 1 || before > m_columns + 1)
         return;
     const int columns = m_columns + count;
-    std::vector<ReportCell> cells(std::size_t(m_rows) * std::size_t(columns));
-    for (int r = 1; r <= m_rows; ++r) {
-        auto *from = m_cells.data() + index(r, 1);
-        auto *to = cells.data() + std::size_t(r - 1) * std::size_t(columns);
-        std::move(from, from + (before - 1), to);
-        std::move(from + (before - 1), from + m_columns, to + (before - 1) + count);
+    // Rows spread out in place, the last row first: a row's new place never lies below the old
+    // place of the rows above it, so nothing is overwritten before it has moved.
+    m_cells.resize(std::size_t(m_rows) * std::size_t(columns));
+    for (int r = m_rows; r >= 1; --r) {
+        ReportCell *from = m_cells.data() + std::size_t(r - 1) * std::size_t(m_columns);
+        ReportCell *to = m_cells.data() + std::size_t(r - 1) * std::size_t(columns);
+        std::move_backward(from + (before - 1), from + m_columns, to + columns);
+        if (to != from)
+            std::move_backward(from, from + (before - 1), to + (before - 1));
         // New cells copy the rules of the column they are inserted before.
-        if (before <= m_columns) {
-            const int rules = to[before - 1 + count].rules;
-            for (int k = 0; k < count; ++k)
-                to[before - 1 + k].rules = rules;
+        const int rules = before <= m_columns ? to[before - 1 + count].rules : 0;
+        for (int k = 0; k < count; ++k) {
+            to[before - 1 + k] = ReportCell();
+            to[before - 1 + k].rules = rules;
         }
     }
-    m_cells = std::move(cells);
     m_columnWidths.insert(m_columnWidths.begin() + (before - 1), std::size_t(count), DefaultColumnWidth);
     m_columns = columns;
     for (ReportRange &merge : m_merges)
@@ -81,6 +83,11 @@ void ReportGrid::insertColumns(int before, int count)
         for (int c = std::max(before - 1, 1); c < std::min(before + count, m_columns + 1); ++c)
             joinRule(*this, r, c, RuleRight);
     }
+}
+
+void ReportGrid::reserve(int rows, int columns)
+{
+    m_cells.reserve(std::size_t(std::max(rows, 0)) * std::size_t(std::max(columns, 0)));
 }
 
 void ReportGrid::insertRows(int before, int count)

@@ -109,6 +109,8 @@ public:
     // New rows take the default format; merges move or widen as with columns.
     void insertRows(int before, int count);
     void appendRows(int count) { insertRows(m_rows + 1, count); }
+    // Room for a grid of rows x columns, so that growing up to it moves no cell again.
+    void reserve(int rows, int columns);
 
     // Range operations: counts are cut at the grid's edge; a range starting outside the grid
     // does nothing.

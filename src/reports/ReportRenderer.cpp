@@ -1,6 +1,7 @@
 #include "reports/ReportRenderer.h"
 
 #include "data/PartialFile.h"
+#include "reports/CellTextPainter.h"
 #include "reports/ReportRequest.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ class GridPainter
 {
 public:
     GridPainter(const ReportGrid &grid, QPainter &painter, double unit)
-        : m_grid(grid), m_painter(painter), m_unit(unit)
+        : m_grid(grid), m_painter(painter), m_text(painter), m_unit(unit)
     {
         m_columnX.resize(std::size_t(grid.columnCount()) + 1);
         m_columnX[0] = 0;
@@ -119,7 +120,7 @@ private:
             font.setBold(cell.bold);
             found = m_fonts.insert(key, font);
         }
-        m_painter.setFont(*found);
+        m_text.setFont(*found);
     }
 
     void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap)
@@ -135,7 +136,7 @@ private:
         }
         const double padding = 8 * m_unit;
         const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
-        m_painter.drawText(inner, int(AlignmentOf(cell.alignment)) | (wrap ? Qt::TextWordWrap : 0), cell.text);
+        m_text.drawText(inner, int(AlignmentOf(cell.alignment)) | (wrap ? Qt::TextWordWrap : 0), cell.text);
     }
 
     // A rule inside a merged range is not drawn.
@@ -202,6 +203,7 @@ private:
 
     const ReportGrid &m_grid;
     QPainter &m_painter;
+    CellTextPainter m_text;
     double m_unit;
     std::vector<double> m_columnX;
     QPen m_rulePen;

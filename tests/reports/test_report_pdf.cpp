@@ -2,6 +2,7 @@
 // poppler's pdftotext.
 #include "lists/RecordListModel.h"
 #include "reports/BuildReport.h"
+#include "reports/CellTextPainter.h"
 #include "reports/PrintChoices.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
@@ -9,9 +10,12 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 
@@ -57,6 +61,24 @@ int PdfPageCount(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A PDF painted by `paint` into memory, without its creation time.
+template <typename Paint>
+QByteArray PdfOf(Paint paint)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        paint(painter);
+    }
+    QByteArray pdf = buffer.data();
+    if (const qsizetype date = pdf.indexOf("/CreationDate ("); date >= 0)
+        pdf.remove(date, pdf.indexOf(')', date) - date + 1);
+    return pdf;
+}
+
 } // namespace
 
 class TestReportPdf : public QObject
@@ -66,6 +88,8 @@ class TestReportPdf : public QObject
 private slots:
     void paginates_data();
     void paginates();
+    void cellTextIsDrawnAsQPainterDrawsIt_data();
+    void cellTextIsDrawnAsQPainterDrawsIt();
     void writesEveryRowOnceWithHeadersOnEveryPage();
     void refusesUnwritablePath();
     void failedPdfSaysWhatFailedInChinese();
@@ -105,6 +129,61 @@ void TestReportPdf::paginates()
     for (const ReportPage &page : PaginateReport(grid, bodyHeight))
         found.append(QStringLiteral("%1-%2").arg(page.firstRow).arg(page.lastRow));
     QCOMPARE(found.join(u' '), pages);
+}
+
+void TestReportPdf::cellTextIsDrawnAsQPainterDrawsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits") << QStringLiteral("3000");
+    QTest::newRow("Chinese and Latin") << QStringLiteral("王小明 C1");
+    QTest::newRow("spaces around") << QStringLiteral("  交费 ");
+    QTest::newRow("wider than narrow cells") << QStringLiteral("440106199001011234 广州市天河区");
+    QTest::newRow("ampersand") << QStringLiteral("R&D");
+    QTest::newRow("line break") << QStringLiteral("第一行\n第二行");
+    QTest::newRow("tab and return") << QStringLiteral("a\tb\rc");
+    QTest::newRow("right to left") << QStringLiteral("שלום 12 ");
+}
+
+// The same text in both fonts, every alignment, wrapped or not, in a wide, a narrow and a low
+// rectangle: a layout kept for one of them and used for another shows in the file.
+void TestReportPdf::cellTextIsDrawnAsQPainterDrawsIt()
+{
+    QFETCH(QString, text);
+    QFont regular;
+    regular.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    regular.setPixelSize(90);
+    QFont bold = regular;
+    bold.setBold(true);
+    const QList<QRectF> rects{{100, 100, 3000, 150}, {100, 400, 300, 150}, {100, 700, 3000, 40}};
+    const auto paintAll = [&](QPainter &painter, auto setFont, auto drawText) {
+        for (int round = 0; round < 2; ++round) {
+            for (const QFont &font : {regular, bold}) {
+                setFont(font);
+                for (int wrap : {0, int(Qt::TextWordWrap)}) {
+                    for (const QRectF &rect : rects) {
+                        for (Qt::Alignment vertical : {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom}) {
+                            for (Qt::Alignment horizontal : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight})
+                                drawText(rect, int(vertical | horizontal) | wrap, text);
+                        }
+                    }
+                }
+            }
+            painter.translate(0, 1000);
+        }
+    };
+    const QByteArray expected = PdfOf([&](QPainter &painter) {
+        paintAll(
+            painter, [&](const QFont &font) { painter.setFont(font); },
+            [&](const QRectF &rect, int flags, const QString &t) { painter.drawText(rect, flags, t); });
+    });
+    const QByteArray drawn = PdfOf([&](QPainter &painter) {
+        CellTextPainter cells(painter);
+        paintAll(
+            painter, [&](const QFont &font) { cells.setFont(font); },
+            [&](const QRectF &rect, int flags, const QString &t) { cells.drawText(rect, flags, t); });
+    });
+    QVERIFY(expected.size() > 1000);
+    QVERIFY(drawn == expected);
 }
 
 void TestReportPdf::writesEveryRowOnceWithHeadersOnEveryPage()
