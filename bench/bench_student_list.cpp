@@ -7,8 +7,8 @@
 //
 // --register measures an existing register file (of N trainees) instead of generating one.
 // --check exits non-zero when a ratio is over its budget: every row loaded within 1.5 times
-// sqlite3's wall and CPU time, the first rows painted within 0.3 s once the login's password
-// check is taken off, peak memory within 3 times the file's size. Without sqlite3 only the
+// sqlite3's wall and CPU time, the first rows painted within 0.3 s of the process start (the
+// login's password check included), peak memory within 3 times the file's size. Without sqlite3 only the
 // program's own figures are given.
 //
 // The login's password check is a deliberately slow Argon2id (PasswordMatches): it is in every
@@ -263,14 +263,14 @@ int main(int argc, char **argv)
         << ms(program.firstWallMs) << " ms wall, " << ms(program.firstCpuMs) << " ms CPU" << Qt::endl
         << "the login's password check alone (Argon2id, deliberately slow; in every figure above): " << ms(checkMs)
         << " ms CPU" << Qt::endl
-        << "first rows painted: " << ms(program.firstRowsMs) << " ms after start; " << ms(firstRowsLessCheckMs)
-        << " ms without the login's password check (budget 300); " << ms(firstRowsCpuMs) << " ms CPU by then, "
+        << "first rows painted: " << ms(program.firstRowsMs) << " ms after start (budget 300); " << ms(firstRowsLessCheckMs)
+        << " ms without the login's password check; " << ms(firstRowsCpuMs) << " ms CPU by then, "
         << ms(firstRowsCpuMs - std::max(checkMs, 0.0)) << " without the check" << Qt::endl
         << "peak memory: " << ms(program.peakMb) << " MB, " << ratio(program.peakMb, fileMb) << " times the file (budget 3)"
         << Qt::endl
         << "peak memory from the window on (the login's password check and its memory over): " << ms(peakAfterLoginMb) << " MB, " << ratio(peakAfterLoginMb, fileMb) << " times the file" << Qt::endl;
 
     const bool withinBudget = sqliteRan && program.wallMs <= 1.5 * sqlite.wallMs && program.cpuMs <= 1.5 * sqlite.cpuMs
-        && firstRowsLessCheckMs <= 300 && program.peakMb <= 3 * fileMb;
+        && program.firstRowsMs <= 300 && program.peakMb <= 3 * fileMb;
     return check && !withinBudget ? 1 : 0;
 }
