@@ -1,10 +1,11 @@
 // Prints a trainee list of N rows (the 30 columns of the trainee list, built in memory) as a
 // report: 10 chosen columns, title, date line, two formula columns and a statistics row, line
 // style 1, landscape. Times BuildReport and WriteReportPdf separately and together (the first
-// round and the best of three) and prints the page count and the file size. When LibreOffice's
-// soffice is on the PATH, it also times `soffice --headless --convert-to pdf` on a CSV of the
-// same rows and printed columns with a private profile, less its start-up (the time for a
-// one-line file): the yardstick the report has to beat at least 3 times over.
+// round and the best of three, with the best CPU time of each) and prints the page count and
+// the file size. When LibreOffice's soffice is on the PATH, it also times `soffice --headless
+// --convert-to pdf` on a CSV of the same rows and printed columns with a private profile, less
+// its start-up (the time for a one-line file): the yardstick the report has to beat at least 3
+// times over.
 //
 //   bench_report [N] [--keep FILE]   (--keep: also keep the PDF written, as FILE)
 #include "RegisterGenerator.h"
@@ -26,6 +27,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include <time.h>
 
 using namespace vanteo;
 
@@ -116,6 +119,14 @@ int pdfPageCount(const QString &path)
     return pages;
 }
 
+// CPU time of the process so far: beside a loaded machine's wall times it shows what changed.
+qint64 cpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 QString ms(qint64 nanoseconds)
 {
     return QString::number(double(nanoseconds) / 1e6, 'f', 1) + QStringLiteral(" ms");
@@ -189,26 +200,33 @@ int main(int argc, char *argv[])
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     qint64 firstBuild = 0, firstWrite = 0, bestBuild = 0, bestWrite = 0, bestTotal = 0;
+    qint64 bestBuildCpu = 0, bestWriteCpu = 0;
     std::optional<ReportGrid> grid;
     for (int round = 0; round < Rounds; ++round) {
         QFile::remove(pdf);
         grid.reset();
         QElapsedTimer timer;
         timer.start();
+        const qint64 buildCpuStart = cpuNow();
         grid = BuildReport(request, source);
         const qint64 build = timer.nsecsElapsed();
+        const qint64 buildCpu = cpuNow() - buildCpuStart;
         if (!grid) {
             out << "BuildReport refused the list" << Qt::endl;
             return 1;
         }
         timer.restart();
+        const qint64 writeCpuStart = cpuNow();
         QString error;
         if (!WriteReportPdf(*grid, pdf, &error)) {
             out << "WriteReportPdf failed: " << error << Qt::endl;
             return 1;
         }
         const qint64 write = timer.nsecsElapsed();
+        const qint64 writeCpu = cpuNow() - writeCpuStart;
         if (round == 0) {
+            bestBuildCpu = buildCpu;
+            bestWriteCpu = writeCpu;
             firstBuild = bestBuild = build;
             firstWrite = bestWrite = write;
             bestTotal = build + write;
@@ -216,12 +234,16 @@ int main(int argc, char *argv[])
         bestBuild = std::min(bestBuild, build);
         bestWrite = std::min(bestWrite, write);
         bestTotal = std::min(bestTotal, build + write);
+        bestBuildCpu = std::min(bestBuildCpu, buildCpu);
+        bestWriteCpu = std::min(bestWriteCpu, writeCpu);
     }
     const int printedColumns = int(request.columns.size() + request.customColumns.size());
     out << rows << " rows x " << printedColumns << " printed columns (" << request.columns.size() << " + "
         << request.customColumns.size() << " formula), statistics row, line style 1, landscape" << Qt::endl;
-    out << "BuildReport:    " << ms(bestBuild) << " best of " << Rounds << ", first " << ms(firstBuild) << Qt::endl;
-    out << "WriteReportPdf: " << ms(bestWrite) << " best of " << Rounds << ", first " << ms(firstWrite) << Qt::endl;
+    out << "BuildReport:    " << ms(bestBuild) << " best of " << Rounds << ", first " << ms(firstBuild) << " (CPU "
+        << ms(bestBuildCpu) << ")" << Qt::endl;
+    out << "WriteReportPdf: " << ms(bestWrite) << " best of " << Rounds << ", first " << ms(firstWrite) << " (CPU "
+        << ms(bestWriteCpu) << ")" << Qt::endl;
     out << "together:       " << ms(bestTotal) << " best of " << Rounds << ", first " << ms(firstBuild + firstWrite)
         << Qt::endl;
     out << "PDF: " << pdfPageCount(pdf) << " pages, " << QFileInfo(pdf).size() / 1024 << " KiB" << Qt::endl;

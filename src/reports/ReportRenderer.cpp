@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <climits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vanteo {
 
 namespace {
@@ -47,6 +51,33 @@ QPageSize PaperSize(int paper)
     return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter, QString::fromUtf8(p.name),
                      QPageSize::FuzzyMatch);
 }
+
+// While pages are painted, memory given back stays with the process. The PDF engine compresses
+// every page it finishes through buffers of several megabytes that it takes and gives back; by
+// default the C library maps those afresh for each page, or returns them to the system, and
+// the page's work then faults them in again, page by page.
+class KeepFreedMemory
+{
+public:
+#ifdef __GLIBC__
+    KeepFreedMemory()
+    {
+        mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
+        mallopt(M_TRIM_THRESHOLD, KeptBytes);
+    }
+    ~KeepFreedMemory()
+    {
+        mallopt(M_MMAP_THRESHOLD, DefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, DefaultThreshold);
+        malloc_trim(0);
+    }
+
+private:
+    static constexpr int LargestHeapBlock = 32 << 20; // the most the C library allows
+    static constexpr int KeptBytes = 128 << 20;
+    static constexpr int DefaultThreshold = 128 << 10; // the C library's own defaults
+#endif
+};
 
 // Paints rows and cells at a scale of `unit` device pixels per 0.1 mm.
 class GridPainter
@@ -290,6 +321,7 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkPr
     const double bodyHeight = (paintRect.height() - numberStrip - headerHeight) / unit;
     const QList<ReportPage> pages = PaginateReport(grid, bodyHeight);
 
+    const KeepFreedMemory keepFreedMemory;
     GridPainter cells(grid, painter, unit);
     QFont numberFont;
     numberFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
