@@ -13,7 +13,7 @@ namespace {
 
 // Layouts kept per font. Most texts of a long list are met once (numbers, names); the ones
 // that repeat (dates, sexes, fees) are laid out again after a clear.
-constexpr std::size_t MaxLayoutsPerFont = 4096;
+constexpr qsizetype MaxLayoutsPerFont = 2048;
 
 // The width QPainter::drawText gives a line that does not wrap.
 constexpr qreal UnwrappedLineWidth = 0x01000000;
@@ -55,17 +55,19 @@ void CellTextPainter::setFont(const QFont &font)
 const QTextLayout *CellTextPainter::singleLine(const QString &text)
 {
     FontLayouts &font = m_fonts[m_current];
-    if (const auto found = font.layouts.find(text); found != font.layouts.end())
-        return found->second.get();
+    if (const auto found = font.layouts.constFind(text); found != font.layouts.constEnd())
+        return found->get();
     if (font.layouts.size() >= MaxLayoutsPerFont)
         font.layouts.clear();
+    if (font.layouts.capacity() < MaxLayoutsPerFont)
+        font.layouts.reserve(MaxLayoutsPerFont);
     // A right-to-left line is placed by its leading spaces too; QPainter places those itself.
     if (m_direction == Qt::LayoutDirectionAuto && text.isRightToLeft()) {
-        font.layouts.emplace(text, nullptr);
+        font.layouts.insert(text, nullptr);
         return nullptr;
     }
     // As QPainter::drawText sets up a text that does not wrap.
-    auto layout = std::make_unique<QTextLayout>(text, font.font);
+    auto layout = std::make_shared<QTextLayout>(text, font.font);
     QTextOption option;
     option.setTextDirection(m_direction);
     option.setAlignment(Qt::AlignLeft);
@@ -77,9 +79,10 @@ const QTextLayout *CellTextPainter::singleLine(const QString &text)
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
-    const QTextLayout *kept = layout->lineCount() == 1 ? layout.get() : nullptr;
-    font.layouts.emplace(text, kept != nullptr ? std::move(layout) : nullptr);
-    return kept;
+    if (layout->lineCount() != 1)
+        layout.reset();
+    font.layouts.insert(text, layout);
+    return layout.get();
 }
 
 void CellTextPainter::drawText(const QRectF &rect, int flags, const QString &text)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QTextLayout>
 
 #include <memory>
-#include <unordered_map>
 #include <deque>
 
 class QPainter;
@@ -30,7 +30,8 @@ public:
     void drawText(const QRectF &rect, int flags, const QString &text);
 
 private:
-    using Layouts = std::unordered_map<QString, std::unique_ptr<QTextLayout>>;
+    // nullptr for a text that is not one line.
+    using Layouts = QHash<QString, std::shared_ptr<const QTextLayout>>;
     struct FontLayouts
     {
         QFont font;
