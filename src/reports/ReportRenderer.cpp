@@ -65,11 +65,11 @@ public:
         mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
         mallopt(M_TRIM_THRESHOLD, KeptBytes);
     }
+    // What is free at the top of the heap goes back with the next release there.
     ~KeepFreedMemory()
     {
         mallopt(M_MMAP_THRESHOLD, DefaultThreshold);
         mallopt(M_TRIM_THRESHOLD, DefaultThreshold);
-        malloc_trim(0);
     }
 
 private:
