@@ -366,6 +366,7 @@ void MainWindow::reopenDatabase(const QString &path)
     warnOfSharedFolder(path);
     EnsureTraineeIndexes(m_connection);
     showMainPage();
+    m_formPage->startOver();
     m_studentPage->loadStudentList();
     loadLedger();
     watchRegister();
@@ -481,7 +482,8 @@ void MainWindow::clearAllData()
     MessageBox::show(this, deleted ? QStringLiteral("数据初始化成功.") : QStringLiteral("数据初始化失败，没有删除任何学员."), notice,
                      deleted ? MessageBox::Icon::Information : MessageBox::Icon::Warning);
     showMainPage();
-    // Either way the list shows what the register now holds.
+    // Either way the list shows what the register now holds, and the form no deleted trainee.
+    m_formPage->startOver();
     m_studentPage->loadStudentList();
     if (deleted)
         clearLedger();

@@ -246,6 +246,17 @@ void StudentFormPage::startNew()
     clearAllButNumber();
 }
 
+void StudentFormPage::startOver()
+{
+    m_records.close();
+    fillForm(QStringList());
+    m_currentNumber.clear();
+    m_editRecord = 0;
+    m_proposedNumber.clear();
+    setMode(Mode::Start);
+    setNavigation(false, false, false, false);
+}
+
 void StudentFormPage::firstRecord()
 {
     m_records.moveFirst();

@@ -31,6 +31,10 @@ public:
     void viewSelected();
     void editSelected();
     void startNew();
+    // Back to the form as it was at start, no record shown: after the register changed under it,
+    // nothing the form holds belongs to the open one (a record of the same 编号 there is another
+    // trainee).
+    void startOver();
 
     Mode mode() const { return m_mode; }
     // The texts of the 29 controls, 学员编号 to 备注.

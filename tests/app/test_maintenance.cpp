@@ -8,6 +8,7 @@
 #include "ledger/RecordFile.h"
 #include "lists/RecordListView.h"
 #include "maintenance/DatabaseFiles.h"
+#include "register/StudentFormPage.h"
 #include "support/LoginFixture.h"
 #include "support/MainWindowSession.h"
 #include "support/OutsideAccess.h"
@@ -262,6 +263,38 @@ private Q_SLOTS:
         });
         QVERIFY(s.trigger("&3.切换数据库"));
         QVERIFY(s.window.windowTitle().endsWith(QStringLiteral(" - 2027春季")));
+    }
+
+    // The form never carries a trainee, or a proposed number, from one register to another: a
+    // record of the same 编号 in the register switched to is another trainee, whom saving the
+    // form would overwrite.
+    void switchStartsTheFormOver()
+    {
+        Session s;
+        const QString other = s.run.filePath(QStringLiteral("b.mdb"));
+        QVERIFY(test::MakeRegister(other, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("丙"))}));
+        StudentFormPage *form = s.window.formPage();
+        const auto button = [form](const char *name) { return form->findChild<QPushButton *>(QString::fromUtf8(name)); };
+        s.window.findChild<RecordListView *>(QStringLiteral("超级列表框1"))->selectRow(0);
+        form->editSelected();
+        QCOMPARE(form->mode(), StudentFormPage::Mode::Edit);
+        QCOMPARE(form->text(1), QStringLiteral("甲"));
+
+        s.answerSwitchWindow(QStringLiteral("b.mdb"));
+        QVERIFY(s.trigger("&3.切换数据库"));
+        QCOMPARE(form->mode(), StudentFormPage::Mode::Start);
+        QCOMPARE(form->texts(), QStringList(form->texts().size(), QString()));
+        QVERIFY(!button("按钮修改")->isEnabled());
+        QVERIFY(!button("按钮新增")->isEnabled());
+
+        form->startNew();
+        QCOMPARE(form->text(0), QStringLiteral("2"));
+        s.answerSwitchWindow(QStringLiteral("a.mdb"));
+        QVERIFY(s.trigger("&3.切换数据库"));
+        QCOMPARE(form->text(0), QString());
+        QVERIFY(!button("按钮新增")->isEnabled());
+        QCOMPARE(traineeCount(other), 1);
+        QCOMPARE(traineeCount(s.registerText), 2);
     }
 
     void switchToAnOldRegisterConvertsItFirst()
