@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <zlib.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -77,6 +79,16 @@ private:
     static constexpr int KeptBytes = 128 << 20;
     static constexpr int DefaultThreshold = 128 << 10; // the C library's own defaults
 #endif
+};
+
+// Set while this thread paints a report (see deflateInit_ at the end of this file).
+thread_local bool paintingReport = false;
+
+class FastPageCompression
+{
+public:
+    FastPageCompression() { paintingReport = true; }
+    ~FastPageCompression() { paintingReport = false; }
 };
 
 // Paints rows and cells at a scale of `unit` device pixels per 0.1 mm.
@@ -322,6 +334,7 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkPr
     const QList<ReportPage> pages = PaginateReport(grid, bodyHeight);
 
     const KeepFreedMemory keepFreedMemory;
+    const FastPageCompression fastPages;
     GridPainter cells(grid, painter, unit);
     QFont numberFont;
     numberFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -386,3 +399,16 @@ bool WriteReportPdf(const ReportGrid &grid, const QString &path, QString *error,
 }
 
 } // namespace vanteo
+
+// The PDF engine compresses every page through zlib's deflateInit at the default level, with no
+// setting for it; a report's pages are mostly text operators that compress about as well at the
+// fastest level, in a third of the time, so while a report is painted on this thread its pages
+// get that level (the file comes out about a third larger; what it shows is the same). Every
+// other use of zlib keeps the level it asks for. This is zlib's own deflateInit_, with the
+// level chosen here.
+extern "C" int deflateInit_(z_streamp stream, int level, const char *version, int streamSize)
+{
+    constexpr int DefaultMemoryLevel = 8; // zlib's DEF_MEM_LEVEL
+    return deflateInit2_(stream, vanteo::paintingReport ? Z_BEST_SPEED : level, Z_DEFLATED, MAX_WBITS,
+                         DefaultMemoryLevel, Z_DEFAULT_STRATEGY, version, streamSize);
+}
