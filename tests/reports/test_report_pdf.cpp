@@ -91,6 +91,7 @@ private slots:
     void cellTextIsDrawnAsQPainterDrawsIt_data();
     void cellTextIsDrawnAsQPainterDrawsIt();
     void writesEveryRowOnceWithHeadersOnEveryPage();
+    void otherPdfsKeepTheirCompression();
     void refusesUnwritablePath();
     void failedPdfSaysWhatFailedInChinese();
     void titleIsPaintedInItsColour_data();
@@ -298,6 +299,22 @@ void TestReportPdf::titleIsPaintedInItsColour()
     QVERIFY2(inColour > 50, qPrintable(QString::number(inColour)));
     // Only the title, the top of the page, is in colour: the body stays black.
     QVERIFY2(lowest < page.height() / 3, qPrintable(QStringLiteral("%1 of %2").arg(lowest).arg(page.height())));
+}
+
+// Reports compress their pages their own way; a PDF painted after one is written as before.
+void TestReportPdf::otherPdfsKeepTheirCompression()
+{
+    const auto paint = [](QPainter &painter) {
+        for (int line = 0; line < 60; ++line)
+            painter.drawText(QPointF(100, 100 + 80 * line), QStringLiteral("第 %1 行 lorem ipsum 1234567890").arg(line));
+    };
+    const QByteArray before = PdfOf(paint);
+    ReportGrid grid = GridWithRows(1, QList<int>(80, 60));
+    for (int r = 1; r <= grid.rowCount(); ++r)
+        grid.cell(r, 1).text = QStringLiteral("行 %1").arg(r);
+    QTemporaryDir dir;
+    QVERIFY(WriteReportPdf(grid, dir.filePath(QStringLiteral("report.pdf"))));
+    QVERIFY(PdfOf(paint) == before);
 }
 
 void TestReportPdf::refusesUnwritablePath()
