@@ -245,8 +245,11 @@ void AccountSettingsWindow::changePassword()
     if (!ownAccount && !administratorOnly())
         return;
     AccountStore accounts(m_connection, m_records);
-    // Someone else at the desk of a logged-in operator must not take the account over.
-    if (ownAccount && !accounts.passwordMatches(*account, m_oldPasswordBox->text())) {
+    // Someone else at the desk of a logged-in operator must not take the account over. An
+    // administrator needs no old password for another account, but one typed is checked all the
+    // same: a wrong one is never passed over with a success message.
+    const bool oldPasswordTyped = !m_oldPasswordBox->text().isEmpty();
+    if ((ownAccount || oldPasswordTyped) && !accounts.passwordMatches(*account, m_oldPasswordBox->text())) {
         MessageBox::show(this, QStringLiteral("原密码不对,请输入您现在的密码."), QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
         m_oldPasswordBox->clear();
         m_oldPasswordBox->setFocus();

@@ -505,6 +505,41 @@ private Q_SLOTS:
         QVERIFY(storedRow(path, 26).digest.isEmpty());
     }
 
+    // An administrator sets any account's password without knowing it, also in a register
+    // switched to, where no account is their own; but an old password typed is checked, never
+    // passed over with a success message.
+    void oldPasswordTypedIsChecked_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("none typed") << QString() << QStringLiteral("修改成功,软件重启后生效.") << true;
+        QTest::newRow("the right one") << adminPassword() << QStringLiteral("修改成功,软件重启后生效.") << true;
+        QTest::newRow("a wrong one") << QStringLiteral("11111") << QStringLiteral("原密码不对,请输入您现在的密码.") << false;
+    }
+
+    void oldPasswordTypedIsChecked()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("b.mdb"));
+        QVERIFY(test::MakeRegister(path));
+        MessageBox::Script script;
+        // Logged in to register a, then switched to b.
+        AccountSettingsWindow window(path, {run.filePath(QStringLiteral("a.mdb")), 24, AccountRole::Administrator});
+        auto *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
+        QCOMPARE(list->model()->index(0, 0).data().toString(), Admin);
+        list->selectRow(0);
+        window.findChild<QLineEdit *>(QStringLiteral("编辑框44"))->setText(QStringLiteral("b2027"));
+        window.findChild<QLineEdit *>(QStringLiteral("编辑框原密码"))->setText(oldPassword);
+        window.findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
+        QCOMPARE(script.shown().last().text, message);
+        QCOMPARE(PasswordMatches(QStringLiteral("b2027"), storedRow(path, 24).hash), changed);
+        QCOMPARE(storedRow(path, 24).digest.isEmpty(), changed);
+    }
+
     void administratorAddsOperatorsAndAdministrators()
     {
         test::TestRunDirectory run;
