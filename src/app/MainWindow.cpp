@@ -23,6 +23,7 @@
 #include "exchange/UpdateCheck.h"
 #include "legacy/ConversionPrompt.h"
 #include "legacy/JetFile.h"
+#include "ledger/EntryStore.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/LedgerTotals.h"
 #include "ledger/TypeWindow.h"
@@ -331,6 +332,14 @@ void MainWindow::showStatistics(const RegisterStatistics &statistics)
 
 void MainWindow::refreshIncomeTotals()
 {
+    // The ledger counts the fees of every trainee. The status bar's fee totals are those of
+    // the list, which a query narrows: the register is then asked.
+    if (m_studentPage->listsWholeRegister()) {
+        m_totals->setTraineeFees(TextToInt(m_status->text(StatusParts::TrainingFeeTotal)),
+                                 TextToInt(m_status->text(StatusParts::MiscFeeTotal)));
+    } else if (const std::optional<TraineeFees> fees = ReadTraineeFees(m_connection)) {
+        m_totals->setTraineeFees(fees->fee, fees->misc);
+    }
     m_totals->refreshIncomeTotals();
 }
 

@@ -39,7 +39,7 @@ bool BalanceCovers(bool income, float amount, double totalIncome, double totalEx
     return income ? totalExpense - (totalIncome + a) <= Tolerance : (totalIncome - totalExpense) - a >= -Tolerance;
 }
 
-std::optional<float> TraineeFeeIncome(DatabaseConnection &connection)
+std::optional<TraineeFees> ReadTraineeFees(DatabaseConnection &connection)
 {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
@@ -54,7 +54,13 @@ std::optional<float> TraineeFeeIncome(DatabaseConnection &connection)
     }
     if (query.lastError().isValid())
         return std::nullopt;
-    return float(qint64(heldTo32Bits(fees)) + heldTo32Bits(misc));
+    return TraineeFees{heldTo32Bits(fees), heldTo32Bits(misc)};
+}
+
+std::optional<float> TraineeFeeIncome(DatabaseConnection &connection)
+{
+    const std::optional<TraineeFees> fees = ReadTraineeFees(connection);
+    return fees ? std::optional<float>(float(qint64(fees->fee) + fees->misc)) : std::nullopt;
 }
 
 std::unique_ptr<EntryStore> EntryStore::forRegister(const QString &registerText)

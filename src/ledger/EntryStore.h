@@ -51,6 +51,13 @@ bool BalanceCovers(bool income, float amount, double totalIncome, double totalEx
 // The trainee fees of the register the connection has open, as the status bar adds them: the
 // training fees and the misc fees, each summed as whole numbers and held to 32 bits. Nothing when
 // they cannot be read.
+struct TraineeFees
+{
+    int fee = 0;
+    int misc = 0;
+};
+std::optional<TraineeFees> ReadTraineeFees(DatabaseConnection &connection);
+// Both added up, the trainees' part of the income.
 std::optional<float> TraineeFeeIncome(DatabaseConnection &connection);
 
 // The ledger of one register: its entries and the type lists it uses. A register file keeps them

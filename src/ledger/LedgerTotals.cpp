@@ -7,12 +7,18 @@ namespace vanteo {
 
 QString LedgerTotals::feeTotalText() const
 {
-    return m_status.text(StatusParts::TrainingFeeTotal);
+    return NumberToText(m_traineeFee);
 }
 
 QString LedgerTotals::miscFeeTotalText() const
 {
-    return m_status.text(StatusParts::MiscFeeTotal);
+    return NumberToText(m_traineeMisc);
+}
+
+void LedgerTotals::setTraineeFees(int fee, int misc)
+{
+    m_traineeFee = fee;
+    m_traineeMisc = misc;
 }
 
 void LedgerTotals::setOtherIncome(float total)
@@ -29,9 +35,7 @@ void LedgerTotals::setTotalExpense(float total)
 
 void LedgerTotals::refreshTotalIncome()
 {
-    // The fee totals are read back from what the status bar shows.
-    const float fees = float(qint64(TextToInt(m_status.text(StatusParts::TrainingFeeTotal)))
-                             + TextToInt(m_status.text(StatusParts::MiscFeeTotal)));
+    const float fees = float(qint64(m_traineeFee) + m_traineeMisc);
     m_totalIncome = fees + m_otherIncome;
     m_status.setText(StatusParts::TotalIncome, FormatAmount(m_totalIncome));
 }

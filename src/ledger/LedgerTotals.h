@@ -8,7 +8,8 @@ class StatusParts;
 
 // The four running totals of the ledger, in single precision, each shown in its status-bar part
 // (StatusParts::OtherIncome, TotalIncome, TotalExpense and Balance). Total income counts the
-// trainee fees shown in StatusParts::TrainingFeeTotal and MiscFeeTotal.
+// trainee fees of the whole register, which the status bar's fee totals are only while no query
+// narrows the list.
 class LedgerTotals
 {
 public:
@@ -18,9 +19,10 @@ public:
     float totalIncome() const { return m_totalIncome; }
     float totalExpense() const { return m_totalExpense; }
     float balance() const { return m_balance; }
-    // The trainee fee totals as the status bar shows them.
+    // The trainee fee totals of the whole register.
     QString feeTotalText() const;
     QString miscFeeTotalText() const;
+    void setTraineeFees(int fee, int misc);
 
     void setOtherIncome(float total);
     void setTotalExpense(float total);
@@ -32,6 +34,8 @@ private:
     void refreshTotalIncome();
 
     StatusParts &m_status;
+    int m_traineeFee = 0;
+    int m_traineeMisc = 0;
     float m_otherIncome = 0.0f;
     float m_totalIncome = 0.0f;
     float m_totalExpense = 0.0f;

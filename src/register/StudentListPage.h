@@ -57,6 +57,8 @@ public:
     // changed the register. This desk's view stays: the sort, the selected trainee (by 编号), the
     // top row on show, the horizontal scroll and every column's width (hidden columns too).
     void reloadKeepingView();
+    // Whether the list shows every trainee, not a query's.
+    bool listsWholeRegister() const { return m_listsWholeRegister; }
 
     // The column tools: sort by, hide, and show all columns of the list.
     void sortBySelectedColumn();

@@ -75,10 +75,11 @@ inline QStringList StatusTotals(MainWindowSession &s)
 // A logged-in main window whose trainee fees come to `fees`, with types "补考费" etc. set up.
 struct LedgerSession : MainWindowSession
 {
-    explicit LedgerSession(int fees, const QList<QVariantList> &income = {}, const QList<QVariantList> &expense = {})
+    explicit LedgerSession(int fees, const QList<QVariantList> &income = {}, const QList<QVariantList> &expense = {},
+                           const QList<QStringList> &moreTrainees = {})
         : registerText(scenarioRegister(QStringLiteral("a.mdb")))
     {
-        TEST_SETUP(MakeRegister(registerText, {TraineeWithFees(QStringLiteral("1"), fees)}));
+        TEST_SETUP(MakeRegister(registerText, QList<QStringList>{TraineeWithFees(QStringLiteral("1"), fees)} + moreTrainees));
         const std::unique_ptr<EntryStore> store = EntryStore::forRegister(registerText);
         TEST_SETUP(SetTypes(*store, LedgerSide::Income(), {QStringLiteral("补考费"), QStringLiteral("其他")}));
         TEST_SETUP(SetTypes(*store, LedgerSide::Expense(), {QStringLiteral("油费"), QStringLiteral("维修")}));

@@ -1,6 +1,7 @@
 // Income and expense entries, their totals and the type windows, on the real main window, on a
 // register file and (test_ledger_server) on an intake of the test server.
 #include "data/RegisterAddress.h"
+#include "register/StudentFormPage.h"
 #include "support/CalendarDriver.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -363,6 +364,35 @@ private Q_SLOTS:
         s.add(false, QStringLiteral("20"));
         QCOMPARE(s.stored(false).size(), 2);
         QCOMPARE(s.part(15), QStringLiteral("0元"));
+    }
+
+    // A query narrows the list and its status-bar fee totals, not the ledger: total income, the
+    // balance, the summary rows and the balance rule still count every trainee's fees.
+    void ledgerCountsEveryTraineeWhileAQueryNarrowsTheList()
+    {
+        QStringList other = test::TraineeWithFees(QStringLiteral("2"), 900);
+        other[1] = QStringLiteral("乙");
+        test::LedgerSession s(100, {}, {}, {other});
+        QVERIFY(s.trigger(QStringLiteral("按条件模糊查询")));
+        auto *fields = s.child<QComboBox>(QStringLiteral("组合框1"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("姓名")));
+        s.child<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("甲"));
+        s.child<QPushButton>(QStringLiteral("按钮1"))->click();
+        QTRY_COMPARE(s.part(5), QStringLiteral("100"));
+
+        s.add(true, QStringLiteral("10"));
+        QCOMPARE(s.totals(), (QStringList{"10元", "1010元", "0元", "1010元"}));
+        QCOMPARE(s.column(true, 1).mid(0, 1), QStringList{"1000"});
+        // A trainee saved while the query is on show counts as well.
+        StudentFormPage *form = s.window.formPage();
+        form->startNew();
+        form->setText(1, QStringLiteral("丙"));
+        form->setText(FeeColumn, QStringLiteral("50"));
+        form->findChild<QPushButton *>(QStringLiteral("按钮新增"))->click();
+        QCOMPARE(s.totals(), (QStringList{"10元", "1060元", "0元", "1060元"}));
+        s.add(false, QStringLiteral("1000"));
+        QCOMPARE(s.stored(false).size(), 1);
+        QCOMPARE(s.totals(), (QStringList{"10元", "1060元", "1000元", "60元"}));
     }
 
     void typeWindowRefillsTheSelector_data()
