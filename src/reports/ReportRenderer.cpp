@@ -67,7 +67,9 @@ public:
         mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
         mallopt(M_TRIM_THRESHOLD, KeptBytes);
     }
-    // What is free at the top of the heap goes back with the next release there.
+    // What is free at the top of the heap goes back with the next release there. The C library
+    // stops moving its mapping threshold by itself once it has been set; it stays at its
+    // starting value, as a program that never printed has it.
     ~KeepFreedMemory()
     {
         mallopt(M_MMAP_THRESHOLD, DefaultThreshold);
