@@ -127,6 +127,23 @@ private Q_SLOTS:
         QVERIFY(desk.script.shown().isEmpty());
     }
 
+    // Longer texts another desk stores are shown whole: the reload fits the columns as 刷新 does.
+    void otherDesksLongerTextsFitTheColumns()
+    {
+        Desk desk(5);
+        QVERIFY(desk.list);
+        constexpr int AddressColumn = 11;
+        const int before = desk.list->horizontalHeader()->sectionSize(AddressColumn);
+        QStringList fields = test::TraineeFields(QStringLiteral("6"), nameOf(6));
+        fields[AddressColumn] = QStringLiteral("某某省某某市某某区某某街道某某路一百二十三号院");
+        QVERIFY(test::AddTrainees(desk.path, {fields}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(desk.column(1).contains(nameOf(6)), ArrivalMs);
+        const int fitted = desk.list->fittedColumnWidths().at(AddressColumn);
+        QVERIFY2(fitted > before, qPrintable(QStringLiteral("%1 > %2").arg(fitted).arg(before)));
+        QCOMPARE(desk.list->horizontalHeader()->sectionSize(AddressColumn), fitted);
+    }
+
     void shownQueryIsRunAgain()
     {
         Desk desk(30);
