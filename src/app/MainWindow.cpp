@@ -85,7 +85,7 @@ MainWindow::MainWindow()
     setWindowIcon(ProgramIcon());
     // Where the operator left it, or a size that shows the whole status bar.
     const std::optional<WindowPlacement> kept = LoadWindowPlacement();
-    setGeometry(OpeningGeometry(kept ? std::optional(kept->geometry) : std::nullopt, AvailableScreenAreas()));
+    setGeometry(OpeningGeometry(kept ? std::optional(kept->geometry) : std::nullopt, AvailableScreenAreas(), WindowFrameMargins()));
     if (kept && kept->maximized)
         setWindowState(Qt::WindowMaximized);
 

@@ -2,9 +2,6 @@
 
 #include "data/UserSettings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace vanteo {
 
 namespace {
@@ -27,31 +24,19 @@ bool ReachableOn(const QRect &window, const QRect &screen)
 
 } // namespace
 
-QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens)
+QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens, const QMargins &frame)
 {
     const QRect primary = availableScreens.value(0, QRect(QPoint(0, 0), DefaultWindowSize));
     const bool usable = kept && kept->isValid();
     if (usable) {
         for (const QRect &screen : availableScreens) {
-            if (ReachableOn(*kept, screen) && kept->width() <= screen.width() && kept->height() <= screen.height())
-                return *kept;
+            if (ReachableOn(*kept, screen))
+                return FitOnScreen(*kept, frame, screen);
         }
     }
-    QRect opening(QPoint(0, 0), (usable ? kept->size() : DefaultWindowSize).boundedTo(primary.size()));
+    QRect opening(QPoint(0, 0), usable ? kept->size() : DefaultWindowSize);
     opening.moveCenter(primary.center());
-    return opening;
-}
-
-QList<QRect> AvailableScreenAreas()
-{
-    QList<QRect> areas;
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        areas.append(primary->availableGeometry());
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen())
-            areas.append(screen->availableGeometry());
-    }
-    return areas;
+    return FitOnScreen(opening, frame, primary);
 }
 
 std::optional<WindowPlacement> LoadWindowPlacement()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ScreenPlacement.h"
+
 #include <QList>
 #include <QRect>
 
@@ -18,12 +20,11 @@ struct WindowPlacement
 inline constexpr QSize DefaultWindowSize{1000, 700};
 
 // Where the window opens on screens with the given available areas (the first is the primary
-// one): the kept geometry when enough of it lies on one screen and it fits there, else the
-// kept size (or the default one), shrunk to the primary screen and centred on it.
-QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens);
-
-// The available areas of the screens, the primary one first.
-QList<QRect> AvailableScreenAreas();
+// one), given the frame the window system draws around it: the kept geometry, moved wholly onto
+// the screen where its caption can be grabbed and shrunk to it, else the kept size (or the
+// default one), shrunk to the primary screen and centred on it. The frame always lies on the
+// screen too.
+QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens, const QMargins &frame = {});
 
 std::optional<WindowPlacement> LoadWindowPlacement();
 // A failed write is ignored: the next run opens at the default size.

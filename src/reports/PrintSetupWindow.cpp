@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 #include "ui/ProgressWindow.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +103,7 @@ void OpenPrintSetup(RecordListView *target, QWidget *parent)
     TargetSlot() = target;
     auto *window = new PrintSetupWindow(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    PlaceWindow(window, window->sizeHint());
     window->show();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,7 +80,7 @@ QPrintPreviewDialog *ShowReportPreview(ReportGrid grid, QWidget *parent)
         savePdf->setToolTip(QStringLiteral("把报表保存为PDF文件"));
         QObject::connect(savePdf, &QAction::triggered, preview, [preview, report] { SaveAsPdf(preview, *report); });
     }
-    preview->resize(900, 700);
+    PlaceWindow(preview, QSize(900, 700));
     preview->show();
     return preview;
 }

@@ -395,30 +395,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QRect>>("kept");
         QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QRect>("opening");
         const QRect small(0, 0, 1024, 738);
         const QRect wide(0, 0, 1600, 970);
         const QRect right(1600, 0, 1024, 768);
-        QTest::newRow("nothing kept, small screen") << std::optional<QRect>() << QList{small} << QRect(12, 19, 1000, 700);
-        QTest::newRow("nothing kept, tiny screen") << std::optional<QRect>() << QList{QRect(0, 0, 800, 600)} << QRect(0, 0, 800, 600);
-        QTest::newRow("kept on the screen") << std::optional(QRect(100, 50, 900, 600)) << QList{wide} << QRect(100, 50, 900, 600);
-        QTest::newRow("kept on the second screen") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide, right}
+        const QMargins none;
+        const QMargins frame(4, 20, 4, 4);
+        QTest::newRow("nothing kept, small screen") << std::optional<QRect>() << QList{small} << none << QRect(12, 19, 1000, 700);
+        QTest::newRow("nothing kept, tiny screen") << std::optional<QRect>() << QList{QRect(0, 0, 800, 600)} << none
+                                                   << QRect(0, 0, 800, 600);
+        QTest::newRow("kept on the screen") << std::optional(QRect(100, 50, 900, 600)) << QList{wide} << none
+                                            << QRect(100, 50, 900, 600);
+        QTest::newRow("kept on the second screen") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide, right} << none
                                                   << QRect(1700, 30, 800, 600);
-        QTest::newRow("second screen gone") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide}
+        QTest::newRow("second screen gone") << std::optional(QRect(1700, 30, 800, 600)) << QList{wide} << none
                                             << QRect(400, 185, 800, 600);
-        QTest::newRow("caption above the screen") << std::optional(QRect(100, -200, 800, 600)) << QList{wide}
+        QTest::newRow("caption above the screen") << std::optional(QRect(100, -200, 800, 600)) << QList{wide} << none
                                                   << QRect(400, 185, 800, 600);
-        QTest::newRow("kept larger than the screen") << std::optional(QRect(0, 0, 1500, 900)) << QList{small}
+        QTest::newRow("kept larger than the screen") << std::optional(QRect(0, 0, 1500, 900)) << QList{small} << none
                                                      << QRect(0, 0, 1024, 738);
-        QTest::newRow("empty geometry kept") << std::optional(QRect()) << QList{wide} << QRect(300, 135, 1000, 700);
+        QTest::newRow("kept partly past the right") << std::optional(QRect(900, 50, 800, 600)) << QList{wide} << none
+                                                    << QRect(800, 50, 800, 600);
+        QTest::newRow("empty geometry kept") << std::optional(QRect()) << QList{wide} << none << QRect(300, 135, 1000, 700);
+        // The frame lies on the screen too: the caption is not pushed above its top.
+        QTest::newRow("framed, nothing kept, small screen") << std::optional<QRect>() << QList{small} << frame
+                                                            << QRect(12, 20, 1000, 700);
+        QTest::newRow("framed, kept at the top") << std::optional(QRect(100, 0, 800, 600)) << QList{wide} << frame
+                                                 << QRect(100, 20, 800, 600);
+        QTest::newRow("framed, kept larger than the screen") << std::optional(QRect(0, 0, 1500, 900)) << QList{small} << frame
+                                                             << QRect(4, 20, 1016, 714);
     }
 
     void openingGeometry()
     {
         QFETCH(std::optional<QRect>, kept);
         QFETCH(QList<QRect>, screens);
+        QFETCH(QMargins, frame);
         QFETCH(QRect, opening);
-        QCOMPARE(OpeningGeometry(kept, screens), opening);
+        QCOMPARE(OpeningGeometry(kept, screens, frame), opening);
     }
 
     void offScreenPlacementIsNotRestored()

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -101,6 +102,26 @@ private Q_SLOTS:
         const auto *target = s.window.findChild<RecordListView *>(list);
         QCOMPARE(PrintTarget(), target);
         QCOMPARE(s.printableColumns(), target->listModel()->titles());
+    }
+
+    // The setup window and the preview it opens lie on the screen, frame included, even where
+    // the preview asks for more room than the screen has.
+    void printWindowsLieOnTheScreen()
+    {
+        Session s;
+        s.child<QAction>("&G.打印预览")->trigger();
+        s.setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"))->item(1)->setCheckState(Qt::Checked);
+        s.setup()->findChild<QPushButton *>(QStringLiteral("打印预览"))->click();
+        auto *preview = s.window.findChild<QPrintPreviewDialog *>();
+        QVERIFY(preview);
+        for (const QWidget *window : std::initializer_list<const QWidget *>{s.setup(), preview}) {
+            const QRect screen = window->screen()->availableGeometry();
+            QVERIFY2(screen.contains(window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(window->windowTitle()).arg(window->frameGeometry().x())
+                                    .arg(window->frameGeometry().y()).arg(window->frameGeometry().width())
+                                    .arg(window->frameGeometry().height())));
+        }
+        preview->close();
     }
 
     void toolbarButtonDoesNothingAwayFromTheTraineeList()
