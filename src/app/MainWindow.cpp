@@ -2,6 +2,8 @@
 
 #include "BuildSettings.h"
 #include "accounts/AccountSettingsWindow.h"
+#include "accounts/AccountStore.h"
+#include "accounts/LoginCheck.h"
 #include "accounts/LoginWindow.h"
 #include "app/HelpWindow.h"
 #include "app/MainActions.h"
@@ -76,6 +78,13 @@ constexpr int UpdateCheckDelayMs = 10000;
 constexpr int ReopenWaitMs = 2000;
 // How often a change that waits for an open question looks whether it may be shown.
 constexpr int ChangesWaitingMs = 300;
+
+// The status bar's last part points out that admin still opens with the build's password.
+void ShowDefaultPasswordNote(StatusParts &status, bool adminHasDefaultPassword)
+{
+    status.setText(StatusParts::Count - 1,
+                   adminHasDefaultPassword ? QStringLiteral("admin仍为默认密码,请在登录设置中修改") : QString());
+}
 
 } // namespace
 
@@ -255,8 +264,7 @@ bool MainWindow::start()
     m_state.operatorAccount = login.operatorAccount();
 
     m_status->setText(StatusParts::Operator, m_state.operatorName);
-    if (login.adminHasDefaultPassword())
-        m_status->setText(StatusParts::Count - 1, QStringLiteral("admin仍为默认密码,请在登录设置中修改"));
+    ShowDefaultPasswordNote(*m_status, login.adminHasDefaultPassword());
     applyOperatorRights();
     showMainPage();
     m_studentPage->showConditionQuery();
@@ -291,6 +299,11 @@ void MainWindow::openAccountSettings()
 {
     AccountSettingsWindow window(m_state.databasePath, m_state.operatorAccount, this);
     window.exec();
+    // However the window was closed, the note follows admin's password as the register now
+    // holds it. The check's answer is kept per accounts, so it is usually read back at once.
+    RecordSet records(m_connection);
+    AccountStore accounts(m_connection, records);
+    ShowDefaultPasswordNote(*m_status, AdminHasDefaultPassword(accounts));
 }
 
 void MainWindow::applyOperatorRights()

@@ -22,6 +22,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 #include <argon2.h>
 
@@ -613,6 +615,45 @@ private Q_SLOTS:
         test::ScheduleLogin(0, Admin, QStringLiteral("好密码2026"));
         QVERIFY(again.start());
         QVERIFY(again.findChild<QLabel *>(QStringLiteral("状态条1_17"))->text().isEmpty());
+    }
+
+    // The status bar's note follows what the register holds once the account window closes:
+    // gone after admin's password was changed there, back after another desk set the default
+    // again (the window itself then changed nothing).
+    void defaultPasswordNoteFollowsTheAccountWindow()
+    {
+        test::MainWindowSession session;
+        const QString path = session.run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(path));
+        QVERIFY(session.start());
+        QVERIFY2(session.part(17).contains(QStringLiteral("默认密码")), qPrintable(session.part(17)));
+
+        QTimer::singleShot(0, [] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            window->findChild<QPushButton *>(QStringLiteral("按钮修改默认密码"))->click();
+            window->findChild<QLineEdit *>(QStringLiteral("编辑框44"))->setText(QStringLiteral("好密码2026"));
+            window->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
+            window->reject();
+        });
+        QVERIFY(session.trigger(QStringLiteral("&E.登录设置")));
+        QCOMPARE(session.lastMessage(), QStringLiteral("修改成功,软件重启后生效."));
+        QCOMPARE(session.part(17), QString());
+        {
+            DatabaseConnection otherDesk;
+            RecordSet records(otherDesk);
+            QVERIFY(otherDesk.open(path));
+            AccountStore accounts(otherDesk, records);
+            QVERIFY(accounts.passwordMatches(24, QStringLiteral("好密码2026")));
+            QCOMPARE(accounts.changePassword(24, PasswordHash(adminPassword())), AccountStore::Change::Done);
+        }
+        QTimer::singleShot(0, [] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            window->reject();
+        });
+        QVERIFY(session.trigger(QStringLiteral("&E.登录设置")));
+        QVERIFY2(session.part(17).contains(QStringLiteral("默认密码")), qPrintable(session.part(17)));
     }
 };
 
