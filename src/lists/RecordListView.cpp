@@ -143,6 +143,16 @@ void RecordListView::fitAllColumns()
     }
 }
 
+void RecordListView::widenColumnsToFit()
+{
+    const QList<int> fitted = fittedColumnWidths();
+    QHeaderView *header = horizontalHeader();
+    for (int c = 0; c < fitted.size(); ++c) {
+        if (header->sectionSize(c) > 0 && fitted[c] > header->sectionSize(c))
+            header->resizeSection(c, fitted[c]);
+    }
+}
+
 void RecordListView::setColumnWidths(const QList<int> &widths)
 {
     for (int c = 0; c < widths.size() && c < m_model->columnCount(); ++c)

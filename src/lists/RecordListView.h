@@ -27,6 +27,9 @@ public:
     // Fits every column; the last one is widened to fill what is left of the list's width.
     void fitAllColumns();
     void setColumnWidths(const QList<int> &widths);
+    // Widens the shown columns that their cells no longer fit; hidden columns (width 0) stay
+    // hidden and no column narrows, so widths the operator chose stay.
+    void widenColumnsToFit();
     // Shows the arrow of a sort in the column's header, until the list is filled anew.
     void showSortIndicator(int column, bool ascending);
 

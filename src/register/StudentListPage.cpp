@@ -179,10 +179,10 @@ void StudentListPage::reloadKeepingView()
     if (!m_model->snapshot())
         finishFill();
 
-    // The clerk's widths stay, and the columns are fitted to the rows now there as every fill
-    // fits them, so that longer texts another desk stored show whole.
+    // The clerk's widths stay; a column only grows, so that longer texts another desk stored
+    // show whole.
     m_list->setColumnWidths(widths);
-    applyHiddenColumns();
+    m_list->widenColumnsToFit();
     m_list->clearSelection();
     if (m_sortedColumn >= 0)
         SortListByColumn(*m_list, m_sortedColumn, m_sortAscending);

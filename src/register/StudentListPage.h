@@ -55,7 +55,8 @@ public:
     void runQuery();
     // Lists again what the list shows, every trainee or the query run last, after another desk
     // changed the register. This desk's view stays: the sort, the selected trainee (by 编号), the
-    // top row on show, the horizontal scroll and every column's width (hidden columns too).
+    // top row on show, the horizontal scroll and every column's width (hidden columns too); a
+    // column only grows where a longer text now needs it.
     void reloadKeepingView();
     // Whether the list shows every trainee, not a query's.
     bool listsWholeRegister() const { return m_listsWholeRegister; }

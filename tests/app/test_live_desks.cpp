@@ -119,7 +119,9 @@ private Q_SLOTS:
         QCOMPARE(desk.cell(desk.list->rowAt(0), 1), nameOf(20));
         QCOMPARE(desk.list->horizontalScrollBar()->value(), sideScroll);
         QCOMPARE(desk.list->horizontalHeader()->sectionSize(2), 0);
-        QCOMPARE(desk.list->horizontalHeader()->sectionSize(1), widthOfName);
+        // The name column keeps its width, grown only as far as the renamed trainee needs.
+        QVERIFY(desk.list->fittedColumnWidths().at(1) > widthOfName);
+        QCOMPARE(desk.list->horizontalHeader()->sectionSize(1), desk.list->fittedColumnWidths().at(1));
         // The status bar counts the register as it now is: 60 trainees, 59 of them paid 100.
         QCOMPARE(desk.part(StatusParts::TraineeCount), QStringLiteral("60"));
         QCOMPARE(desk.part(StatusParts::TrainingFeeTotal), QStringLiteral("5900"));
@@ -134,6 +136,8 @@ private Q_SLOTS:
         QVERIFY(desk.list);
         constexpr int AddressColumn = 11;
         const int before = desk.list->horizontalHeader()->sectionSize(AddressColumn);
+        // A width the clerk chose stays: columns only grow.
+        desk.list->horizontalHeader()->resizeSection(1, 300);
         QStringList fields = test::TraineeFields(QStringLiteral("6"), nameOf(6));
         fields[AddressColumn] = QStringLiteral("某某省某某市某某区某某街道某某路一百二十三号院");
         QVERIFY(test::AddTrainees(desk.path, {fields}));
@@ -142,6 +146,7 @@ private Q_SLOTS:
         const int fitted = desk.list->fittedColumnWidths().at(AddressColumn);
         QVERIFY2(fitted > before, qPrintable(QStringLiteral("%1 > %2").arg(fitted).arg(before)));
         QCOMPARE(desk.list->horizontalHeader()->sectionSize(AddressColumn), fitted);
+        QCOMPARE(desk.list->horizontalHeader()->sectionSize(1), 300);
     }
 
     void shownQueryIsRunAgain()
