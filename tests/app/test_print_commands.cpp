@@ -55,6 +55,14 @@ struct Session : test::MainWindowSession
         const auto windows = window.findChildren<PrintSetupWindow *>();
         return windows.isEmpty() ? nullptr : windows.last();
     }
+    // The trainee list's preview, of its second column, opened through the setup window.
+    QPrintPreviewDialog *openPreview()
+    {
+        child<QAction>("&G.打印预览")->trigger();
+        setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"))->item(1)->setCheckState(Qt::Checked);
+        setup()->findChild<QPushButton *>(QStringLiteral("打印预览"))->click();
+        return window.findChild<QPrintPreviewDialog *>();
+    }
     QStringList printableColumns() const
     {
         QStringList titles;
@@ -109,10 +117,7 @@ private Q_SLOTS:
     void printWindowsLieOnTheScreen()
     {
         Session s;
-        s.child<QAction>("&G.打印预览")->trigger();
-        s.setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"))->item(1)->setCheckState(Qt::Checked);
-        s.setup()->findChild<QPushButton *>(QStringLiteral("打印预览"))->click();
-        auto *preview = s.window.findChild<QPrintPreviewDialog *>();
+        auto *preview = s.openPreview();
         QVERIFY(preview);
         for (const QWidget *window : std::initializer_list<const QWidget *>{s.setup(), preview}) {
             const QRect screen = window->screen()->availableGeometry();
@@ -178,10 +183,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, replace);
         Session s;
-        s.child<QAction>("&G.打印预览")->trigger();
-        s.setup()->findChild<QListWidget *>(QStringLiteral("显示列表框"))->item(1)->setCheckState(Qt::Checked);
-        s.setup()->findChild<QPushButton *>(QStringLiteral("打印预览"))->click();
-        auto *preview = s.window.findChild<QPrintPreviewDialog *>();
+        auto *preview = s.openPreview();
         QVERIFY(preview);
 
         const QString typed = s.run.filePath(QStringLiteral("a"));
