@@ -7,11 +7,13 @@ set(VANTEO_APP_ID "example.vanteo.Vanteo")
 set(VANTEO_RELEASE_DATE "2026-12-14")
 set(VANTEO_MAINTAINER "Vanteo developers <dev@vanteo.example>")
 set(VANTEO_HELPER_DIR "${CMAKE_INSTALL_LIBEXECDIR}/vanteo")
+set(VANTEO_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/vanteo")
 set(VANTEO_PACKAGE_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/vanteo")
 
-# The program finds its helpers and knows it is installed from the same directories.
+# The program finds its helpers and modules and knows it is installed from the same directories.
 get_filename_component(VANTEO_BIN_DIR_NAME "${CMAKE_INSTALL_FULL_BINDIR}" NAME)
 file(RELATIVE_PATH VANTEO_HELPER_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/vanteo")
+file(RELATIVE_PATH VANTEO_MODULE_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/vanteo")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/InstallPaths.h.in" "${VANTEO_GENERATED_DIR}/InstallPaths.h" @ONLY)
 target_sources(vanteo_data PRIVATE "${VANTEO_GENERATED_DIR}/InstallPaths.h")
 
@@ -32,6 +34,10 @@ if(TARGET vanteo-convert)
   install(TARGETS vanteo-convert RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 install(TARGETS vanteo-jet-reader vanteo-xls-reader RUNTIME DESTINATION "${VANTEO_HELPER_DIR}")
+get_property(modules GLOBAL PROPERTY VANTEO_MODULES)
+# Shared libraries, so not executable (Debian policy 8.1).
+install(TARGETS ${modules} LIBRARY DESTINATION "${VANTEO_MODULE_DIR}"
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # Menu entry, AppStream metadata and icons.
 install(FILES "${packaging}/${VANTEO_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

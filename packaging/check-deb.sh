@@ -2,8 +2,10 @@
 # Checks a built vanteo package: lintian finds no errors, the menu entry and the AppStream
 # metadata are valid, and the programs unpacked from it (dpkg -x) work where they are: both
 # answer --version without a display, an old register converts through the installed helper, the
-# first start of vanteo writes its first register into an empty per-user data directory, and an
-# .xls workbook is read through the installed helper.
+# first start of vanteo writes its first register into an empty per-user data directory, an
+# .xls workbook is read through the installed helper, vanteo does not load the libraries of its
+# modules at start, every installed module loads with all its symbols bound, and an .xlsx
+# workbook is written and read through the installed module.
 #   packaging/check-deb.sh vanteo_VERSION_ARCH.deb [OLD-REGISTER.mdb]
 set -euo pipefail
 
@@ -29,7 +31,9 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+modules="vanteo-charts vanteo-formula vanteo-network vanteo-xlsx"
 for file in usr/bin/vanteo usr/bin/vanteo-cli usr/bin/vanteo-convert usr/libexec/vanteo/vanteo-jet-reader usr/libexec/vanteo/vanteo-xls-reader \
+            $(for module in $modules; do echo "usr/lib/vanteo/$module.so"; done) \
             usr/share/applications/example.vanteo.Vanteo.desktop \
             usr/share/metainfo/example.vanteo.Vanteo.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vanteo.svg usr/share/icons/hicolor/48x48/apps/vanteo.png \
@@ -75,4 +79,29 @@ workbook=$(dirname "$(realpath "$0")")/../tests/exchange/fixtures/trainees.xls
 status=0
 run "$root/usr/bin/vanteo-cli" import "$register" "$workbook" --dry-run >/dev/null || status=$?
 [ "$status" -le 1 ] || fail "vanteo-cli could not read $workbook through the installed helper"
+echo "== vanteo starts without the libraries of its modules"
+needed=$(readelf -d "$root/usr/bin/vanteo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for library in libQt6Charts libQt6Network libxlsxwriter libzip libmuparser; do
+  if grep -q "^$library\." <<<"$needed"; then
+    fail "/usr/bin/vanteo needs $library at start"
+  fi
+done
+
+echo "== every installed module loads"
+for module in $modules; do
+  python3 - "$root/usr/lib/vanteo/$module.so" <<'PYTHON' || fail "/usr/lib/vanteo/$module.so does not load"
+import ctypes, os, sys
+library = ctypes.CDLL(sys.argv[1], mode=os.RTLD_NOW)
+entry = library.vanteo_module_entry
+entry.restype = ctypes.POINTER(ctypes.c_int)
+sys.exit(0 if entry() and entry().contents.value >= 1 else 1)
+PYTHON
+done
+
+echo "== vanteo-cli export and import of an .xlsx workbook through the installed module"
+run "$root/usr/bin/vanteo-cli" export "$register" "$work/trainees.xlsx"
+[ "$(head -c 2 "$work/trainees.xlsx")" = PK ] || fail "vanteo-cli wrote no .xlsx workbook"
+status=0
+run "$root/usr/bin/vanteo-cli" import "$register" "$work/trainees.xlsx" --dry-run >/dev/null || status=$?
+[ "$status" -le 1 ] || fail "vanteo-cli could not read the .xlsx workbook through the installed module"
 echo "== the package is sound"

@@ -25,4 +25,15 @@ QString HelperProgram(const QString &name, const char *environmentName)
     return directory.filePath(name);
 }
 
+QString ModuleDirectory()
+{
+    const QString named = qEnvironmentVariable("VANTEO_MODULE_DIR");
+    if (!named.isEmpty())
+        return named;
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (ProgramIsInstalled())
+        return QDir::cleanPath(QDir(programDir).filePath(QString::fromUtf8(install::ModuleDirFromBin)));
+    return programDir;
+}
+
 } // namespace vanteo

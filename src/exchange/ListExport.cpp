@@ -2,7 +2,7 @@
 
 #include "exchange/SheetTable.h"
 #include "exchange/XlsWriter.h"
-#include "exchange/XlsxWriter.h"
+#include "exchange/XlsxModule.h"
 #include "lists/RecordListModel.h"
 
 namespace vanteo {
@@ -17,7 +17,7 @@ bool ExportList(const RecordListModel &list, const QString &path, QString *error
     const SheetTable table{list.titles(), list.rowCount(),
                            [&list](int row, int column) { return SheetCell(list.cell(row, column)); }, progress};
     if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return WriteXlsx(table, path, error);
+        return WriteXlsxByModule(table, path, error);
     return WriteXlsFile(table, path, error);
 }
 

@@ -3,9 +3,11 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QNetworkInformation>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -256,6 +258,19 @@ FetchResult FetchUrl(const QString &address)
     FetchRequest request;
     request.address = address;
     return FetchUrl(request);
+}
+
+bool SystemReportsNoNetwork(const QString &address)
+{
+    if (const std::optional<HttpAddress> http = ParseHttpAddress(address)) {
+        if (http->host == QLatin1String("localhost") || QHostAddress(http->host).isLoopback())
+            return false;
+    }
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+        return false;
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return info && info->supports(QNetworkInformation::Feature::Reachability)
+        && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
 } // namespace vanteo

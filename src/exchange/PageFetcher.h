@@ -67,4 +67,8 @@ FetchResult FetchUrl(const FetchRequest &request);
 // A GET of address with everything else left to the defaults.
 FetchResult FetchUrl(const QString &address);
 
+// True only when the system says it has no network at all. A loopback host never needs one,
+// and where the system cannot tell, the fetch itself decides.
+bool SystemReportsNoNetwork(const QString &address);
+
 } // namespace vanteo

@@ -8,7 +8,7 @@
 #include "exchange/SheetRows.h"
 #include "exchange/SheetTable.h"
 #include "exchange/XlsWriter.h"
-#include "exchange/XlsxWriter.h"
+#include "exchange/XlsxModule.h"
 
 #include <QFileInfo>
 
@@ -80,7 +80,7 @@ bool ExportRegister(DatabaseConnection &connection, const QString &path, QString
     if (suffix == u"csv")
         return writeCsv(table, path, error);
     if (suffix == u"xlsx")
-        return WriteXlsx(table, path, error);
+        return WriteXlsxByModule(table, path, error);
     return WriteXlsFile(table, path, error);
 }
 

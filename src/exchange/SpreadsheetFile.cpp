@@ -3,7 +3,7 @@
 #include "exchange/CsvFileReader.h"
 #include "exchange/SheetRows.h"
 #include "exchange/XlsFileReader.h"
-#include "exchange/XlsxFileReader.h"
+#include "exchange/XlsxModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +38,7 @@ bool ReadSpreadsheet(const QString &path, SheetRows &rows, QString *error)
         return failWith(error, QStringLiteral("这个文件是空的（0字节），没有可导入的内容。"));
     const QByteArray head = file.peek(8);
     if (head.startsWith("PK\x03\x04"))
-        return ReadXlsx(path, rows, error);
+        return ReadXlsxByModule(path, rows, error);
     if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
         return ReadXls(path, rows, error);
     const QString suffix = QFileInfo(path).suffix().toLower();

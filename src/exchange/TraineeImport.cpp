@@ -5,7 +5,7 @@
 #include "data/TextRowWriter.h"
 #include "data/TraineeColumns.h"
 #include "exchange/SpreadsheetFile.h"
-#include "exchange/XlsxWriter.h"
+#include "exchange/XlsxModule.h"
 #include "register/StudentFields.h"
 #include "register/StudentNumber.h"
 
@@ -221,7 +221,7 @@ bool SaveRefusals(const QList<TraineeImport::Refusal> &refusals, const QString &
                                return column == 0 ? QString::number(refusal.sheetRow)
                                                   : column == 1 ? refusal.number : refusal.reason;
                            }};
-    return WriteXlsx(table, path, error);
+    return WriteXlsxByModule(table, path, error);
 }
 
 } // namespace vanteo

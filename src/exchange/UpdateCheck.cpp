@@ -2,13 +2,11 @@
 
 #include "BuildSettings.h"
 #include "data/Gbk.h"
-#include "exchange/PageFetcher.h"
+#include "exchange/NetworkModule.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QHostAddress>
-#include <QNetworkInformation>
 #include <QUrl>
 #include <QWidget>
 
@@ -63,24 +61,11 @@ UpdatePage ReadUpdatePage(QByteArrayView body)
             MarkedSection(text, AnnouncementOpening, AnnouncementClosing)};
 }
 
-bool SystemReportsNoNetwork(const QString &address)
-{
-    if (const std::optional<HttpAddress> http = ParseHttpAddress(address)) {
-        if (http->host == QLatin1String("localhost") || QHostAddress(http->host).isLoopback())
-            return false;
-    }
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return false;
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    return info && info->supports(QNetworkInformation::Feature::Reachability)
-        && info->reachability() == QNetworkInformation::Reachability::Disconnected;
-}
-
 UpdateChecker::UpdateChecker(QWidget *parent)
     : m_parent(parent)
     , m_openWebsite([] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); })
     , m_endProgram([] { QApplication::quit(); })
-    , m_networkDown(SystemReportsNoNetwork)
+    , m_networkDown(SystemReportsNoNetworkByModule)
 {
 }
 
@@ -111,7 +96,8 @@ void UpdateChecker::check(Mode mode)
         return;
 
     m_waiting = mode;
-    const QByteArray body = FetchUrl(address).body;
+    QString failure;
+    const QByteArray body = FetchUrlByModule(address, &failure).body;
     const bool automatic = m_waiting == Mode::Automatic;
     m_waiting.reset();
     const UpdatePage page = ReadUpdatePage(body);
@@ -119,7 +105,7 @@ void UpdateChecker::check(Mode mode)
 
     if (page.version.isEmpty()) {
         if (!automatic)
-            MessageBox::show(m_parent, QStringLiteral("检测失败,请重新检测"));
+            MessageBox::show(m_parent, failure.isEmpty() ? QStringLiteral("检测失败,请重新检测") : failure);
         return;
     }
     if (page.version == EndOrder) {

@@ -38,10 +38,6 @@ struct UpdatePage
 // The version and announcement sections of an update page's body, read as GBK.
 UpdatePage ReadUpdatePage(QByteArrayView body);
 
-// True only when the system says it has no network at all. A loopback host never needs one,
-// and where the system cannot tell, the fetch itself decides.
-bool SystemReportsNoNetwork(const QString &address);
-
 class UpdateChecker
 {
 public:
@@ -60,7 +56,7 @@ public:
     // Run when the page orders the program to end; by default quits the application.
     void setEndProgram(std::function<void()> end);
     // Decides from the page address whether the check gives up silently for lack of a network;
-    // by default SystemReportsNoNetwork.
+    // by default SystemReportsNoNetwork (exchange/PageFetcher.h).
     void setNetworkDown(std::function<bool(const QString &address)> down);
 
     // Fetches UpdatePageAddress() and acts on what it says. While a check waits for the page,

@@ -3,15 +3,14 @@
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
 #include "data/RunDirectory.h"
-#include "insightwindows/StatisticsCharts.h"
+#include "insightwindows/StatisticsChartView.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenPlacement.h"
 
-#include <QChart>
 #include <QDir>
-#include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -53,7 +52,8 @@ QPushButton *button(QWidget *parent, QBoxLayout *row, const QString &caption)
 
 StatisticsWindow::StatisticsWindow(const QStringList &registers, const QString &current, QWidget *parent)
     : QDialog(parent), m_registers(registers), m_choice(new QListWidget(this)), m_summary(new QLabel(this)),
-      m_pages(new QTabWidget(this)), m_funnel(new QChartView(this)), m_months(new QChartView(this))
+      m_pages(new QTabWidget(this)), m_funnel(new StatisticsChartView(StatisticsChartView::Chart::StageFunnel, this)),
+      m_months(new StatisticsChartView(StatisticsChartView::Chart::Months, this))
 {
     setObjectName(QStringLiteral("统计分析"));
     setWindowTitle(QStringLiteral("统计分析"));
@@ -70,8 +70,6 @@ StatisticsWindow::StatisticsWindow(const QStringList &registers, const QString &
     m_summary->setObjectName(QStringLiteral("概要"));
     m_summary->setWordWrap(true);
     m_pages->setObjectName(QStringLiteral("统计页"));
-    m_funnel->setRenderHint(QPainter::Antialiasing);
-    m_months->setRenderHint(QPainter::Antialiasing);
 
     QStringList stageTitles{QStringLiteral("科目"), QStringLiteral("预约人数"), QStringLiteral("合格人数"), QStringLiteral("合格率")};
     addTable(QStringLiteral("考试阶段"), stageTitles, m_funnel);
@@ -105,7 +103,7 @@ StatisticsWindow::StatisticsWindow(const QStringList &registers, const QString &
     tallyChosen();
 }
 
-RecordListView *StatisticsWindow::addTable(const QString &page, const QStringList &titles, QChartView *chart)
+RecordListView *StatisticsWindow::addTable(const QString &page, const QStringList &titles, StatisticsChartView *chart)
 {
     auto *table = new RecordListView(new RecordListModel(titles, this), this);
     table->setObjectName(QStringLiteral("表") + page);
@@ -170,14 +168,13 @@ void StatisticsWindow::showTables()
             rows.push_back(QStringList{group} + MeasureValues(dimension, m_tally.groupsOf(dimension)[group]));
         fill(m_tables[page + 1], rows);
     }
-    // The views own their charts and drop the old ones.
-    m_funnel->setChart(StageFunnelChart(m_tally));
-    m_months->setChart(MonthChart(m_tally));
+    m_funnel->showTally(m_tally);
+    m_months->showTally(m_tally);
 }
 
 void StatisticsWindow::saveChart()
 {
-    QChartView *view = m_pages->currentIndex() == 0 ? m_funnel
+    const StatisticsChartView *view = m_pages->currentIndex() == 0 ? m_funnel
         : m_pages->currentWidget()->isAncestorOf(m_months) ? m_months
                                                            : nullptr;
     if (!view) {
@@ -190,7 +187,7 @@ void StatisticsWindow::saveChart()
     if (path.isEmpty())
         return;
     QString error;
-    if (!SaveChartPicture(view->chart(), path, &error)) {
+    if (!view->savePicture(path, &error)) {
         MessageBox::show(this, QStringLiteral("图表没有保存：%1").arg(error), QStringLiteral("保存失败"), MessageBox::Icon::Warning);
         return;
     }

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-class QChartView;
 class QLabel;
 class QListWidget;
 class QTabWidget;
@@ -16,6 +15,7 @@ namespace vanteo {
 
 class RecordListModel;
 class RecordListView;
+class StatisticsChartView;
 
 // "统计分析": the statistics of the registers ticked in its list (the open one to begin with),
 // counted as one: the stage funnel and the months as charts, and tables by stage, 车型, 教练员,
@@ -42,7 +42,7 @@ Q_SIGNALS:
     void printRequested(vanteo::RecordListView *list);
 
 private:
-    RecordListView *addTable(const QString &page, const QStringList &titles, QChartView *chart);
+    RecordListView *addTable(const QString &page, const QStringList &titles, StatisticsChartView *chart);
     void showTables();
     void saveChart();
 
@@ -51,8 +51,8 @@ private:
     QListWidget *m_choice;
     QLabel *m_summary;
     QTabWidget *m_pages;
-    QChartView *m_funnel;
-    QChartView *m_months;
+    StatisticsChartView *m_funnel;
+    StatisticsChartView *m_months;
     std::vector<RecordListView *> m_tables;
 };
 

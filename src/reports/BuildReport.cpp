@@ -4,6 +4,7 @@
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
 #include "reports/Formula.h"
+#include "reports/FormulaModule.h"
 #include "reports/ReportStyling.h"
 
 #include <QHash>
@@ -142,7 +143,7 @@ bool FillComputedColumns(ReportGrid &grid, const TableShape &shape, const Report
             if (value == values.constEnd()) {
                 if (values.size() >= MaxKeptValues)
                     values.clear();
-                value = values.insert(expression, EvaluateExpression(expression));
+                value = values.insert(expression, EvaluateExpressionByModule(expression, nullptr));
             }
             grid.cell(shape.gridRow(i), printed + 1 + column).text = *value;
         }

@@ -44,12 +44,4 @@ bool ValidateFormula(const QString &formula)
     return !EvaluateExpression(working).isEmpty();
 }
 
-QString SubstituteRow(const QString &formula, const QStringList &titles, const QStringList &cells)
-{
-    QString working = formula;
-    for (qsizetype c = 0; c < titles.size(); ++c)
-        working.replace(u'[' + titles[c] + u']', cells.value(c), Qt::CaseInsensitive);
-    return working;
-}
-
 } // namespace vanteo

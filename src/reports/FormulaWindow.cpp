@@ -1,6 +1,6 @@
 #include "reports/FormulaWindow.h"
 
-#include "reports/Formula.h"
+#include "reports/FormulaModule.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 
@@ -73,8 +73,12 @@ void FormulaWindow::confirm()
                          MessageBox::Icon::Error);
         return;
     }
-    if (!ValidateFormula(m_formula->text())) {
-        MessageBox::show(this, QStringLiteral("公式设置有误！"), QStringLiteral("提示"), MessageBox::Icon::Information);
+    QString failure;
+    if (!ValidateFormulaByModule(m_formula->text(), &failure)) {
+        if (!failure.isEmpty())
+            MessageBox::show(this, failure, QStringLiteral("提示"), MessageBox::Icon::Warning);
+        else
+            MessageBox::show(this, QStringLiteral("公式设置有误！"), QStringLiteral("提示"), MessageBox::Icon::Information);
         m_formula->setFocus();
         return;
     }

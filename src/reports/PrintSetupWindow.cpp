@@ -4,6 +4,7 @@
 #include "lists/RecordListView.h"
 #include "reports/BuildReport.h"
 #include "reports/ColourButton.h"
+#include "reports/FormulaModule.h"
 #include "reports/FormulaWindow.h"
 #include "reports/LineStylePicture.h"
 #include "reports/PrintChoices.h"
@@ -475,6 +476,11 @@ void PrintSetupWindow::preview()
     const std::optional<ReportRequest> chosen = request();
     if (!chosen)
         return;
+    // Without its evaluator a formula column would come out empty.
+    if (QString failure; !chosen->customColumns.isEmpty() && !FormulaModuleLoads(&failure)) {
+        MessageBox::show(this, failure, NoticeTitle, MessageBox::Icon::Warning);
+        return;
+    }
     std::optional<ReportGrid> grid;
     if (const RecordListView *target = PrintTarget()) {
         // Window-modal over this window and the main window, so the list cannot change meanwhile.

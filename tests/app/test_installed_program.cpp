@@ -1,8 +1,10 @@
 // The programs as a package lays them out: <prefix>/bin holds the programs, <prefix>/libexec/vanteo
-// the helpers, and the registers go to the per-user data directory, never beside the programs.
+// the helpers, <prefix>/lib/vanteo the modules, and the registers go to the per-user data
+// directory, never beside the programs.
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
 #include "data/RecordSet.h"
+#include "support/RegisterFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+#include <memory>
 
 using namespace vanteo;
 
@@ -35,7 +39,7 @@ bool PlaceProgram(const QString &program, const QString &path)
 QProcessEnvironment ProgramEnvironment(const QString &root)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"VANTEO_RUN_DIR", "VANTEO_JET_READER", "VANTEO_XLS_READER", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char *name : {"VANTEO_RUN_DIR", "VANTEO_JET_READER", "VANTEO_XLS_READER", "VANTEO_MODULE_DIR", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/data"));
@@ -61,6 +65,8 @@ private slots:
     void firstStartWritesRegister();
     void convertFindsInstalledHelper();
     void importFindsInstalledHelper();
+    void xlsxGoesThroughInstalledModule_data();
+    void xlsxGoesThroughInstalledModule();
 };
 
 void TestInstalledProgram::answersWithoutDisplay_data()
@@ -178,6 +184,56 @@ void TestInstalledProgram::importFindsInstalledHelper()
     RecordSet trainees(connection);
     QVERIFY(trainees.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
     QVERIFY(trainees.recordCount() > 0);
+}
+
+void TestInstalledProgram::xlsxGoesThroughInstalledModule_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("module installed") << true;
+    QTest::newRow("module missing") << false;
+}
+
+void TestInstalledProgram::xlsxGoesThroughInstalledModule()
+{
+    QFETCH(bool, installed);
+    QTemporaryDir root(QDir(QStringLiteral(VANTEO_BINARY_DIR)).filePath(QStringLiteral("installed-XXXXXX")));
+    QVERIFY(root.isValid());
+    const QString cli = root.filePath(QStringLiteral("usr/bin/vanteo-cli"));
+    QVERIFY(PlaceProgram(QStringLiteral(VANTEO_CLI_PATH), cli));
+    if (installed)
+        QVERIFY(PlaceProgram(QStringLiteral(XLSX_MODULE_PATH), root.filePath(QStringLiteral("usr/lib/vanteo/vanteo-xlsx.so"))));
+    const QString registerPath = root.filePath(QStringLiteral("a.mdb"));
+    QVERIFY(test::MakeRegister(registerPath, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
+                                              test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
+    const QString workbook = root.filePath(QStringLiteral("trainees.xlsx"));
+
+    const auto run = [&](const QStringList &arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(ProgramEnvironment(root.path()));
+        process->start(cli, arguments);
+        process->waitForFinished(120000);
+        return process;
+    };
+    const auto exported = run({QStringLiteral("export"), registerPath, workbook});
+    QCOMPARE(exported->exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(exported->readAllStandardError());
+    if (!installed) {
+        QVERIFY(exported->exitCode() != 0);
+        QVERIFY2(said.contains(QStringLiteral("无法加载Excel工作簿模块")), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(workbook));
+        return;
+    }
+    QVERIFY2(exported->exitCode() == 0, qPrintable(said));
+    // Read back into an empty register: the module's reader as well as its writer.
+    const QString copyPath = root.filePath(QStringLiteral("b.mdb"));
+    QVERIFY(WriteDatabaseTemplate(copyPath));
+    const auto imported = run({QStringLiteral("import"), copyPath, workbook});
+    QVERIFY2(imported->exitCode() == 0, qPrintable(imported->readAllStandardError()));
+    DatabaseConnection connection;
+    QVERIFY(connection.open(copyPath));
+    RecordSet trainees(connection);
+    QVERIFY(trainees.open(QStringLiteral("学员管理"), RecordSet::Source::Table));
+    QCOMPARE(trainees.recordCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestInstalledProgram)
