@@ -1,5 +1,7 @@
 #include "app/HelpWindow.h"
 
+#include "ui/ScreenPlacement.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -20,7 +22,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     initHelpPages();
     setObjectName(QStringLiteral("帮助窗口"));
     setWindowTitle(QStringLiteral("帮助"));
-    resize(560, 420);
+    PlaceWindow(this, QSize(560, 420));
     auto *browser = new QTextBrowser(this);
     browser->setObjectName(QStringLiteral("帮助内容"));
     browser->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));

@@ -6,6 +6,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
 #include "ui/ProgressWindow.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +45,7 @@ ImportWindow::ImportWindow(QWidget *parent, DatabaseConnection &connection, Trai
 {
     setObjectName(QStringLiteral("导入窗口"));
     setWindowTitle(Title);
-    resize(760, 520);
+    PlaceWindow(this, QSize(760, 520));
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildMatchPage(fileName));
     m_pages->addWidget(buildSummaryPage());

@@ -2,6 +2,7 @@
 
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ ListWindow::ListWindow(const QString &title, const QStringList &columnTitles, QW
     setObjectName(title);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 520);
+    PlaceWindow(this, QSize(900, 520));
     m_list->setObjectName(QStringLiteral("列表"));
     m_summary->setObjectName(QStringLiteral("概要"));
 

@@ -58,7 +58,7 @@ StatisticsWindow::StatisticsWindow(const QStringList &registers, const QString &
     setObjectName(QStringLiteral("统计分析"));
     setWindowTitle(QStringLiteral("统计分析"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 680);
+    PlaceWindow(this, QSize(1000, 680));
 
     m_choice->setObjectName(QStringLiteral("登记册列表"));
     for (const QString &address : registers) {

@@ -9,6 +9,7 @@
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/WindowOnScreen.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -446,16 +447,21 @@ private Q_SLOTS:
         QCOMPARE(window.size(), QSize(760, 560).boundedTo(screen.size()));
     }
 
-    void helpShowsItsIndexPage()
+    void helpShowsItsIndexPageOverTheWindow()
     {
         test::TestRunDirectory run;
         MainWindow window;
         QVERIFY(startLoggedIn(window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         action(window, QStringLiteral("&H.帮助"))->trigger();
         auto *browser = window.findChild<QTextBrowser *>(QStringLiteral("帮助内容"));
         QVERIFY(browser);
         QVERIFY2(browser->toPlainText().contains(QStringLiteral("驾校学员管理 帮助")), qPrintable(browser->toPlainText()));
         QVERIFY(browser->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(browser->window()));
+        const QString fault = test::PlacementFault(browser->window());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "exchange/XlsxFileReader.h"
 #include "lists/RecordListView.h"
 #include "support/MainWindowSession.h"
+#include "support/WindowOnScreen.h"
 #include "support/RegisterFixture.h"
 #include "support/TestStep.h"
 #include "ui/Dialogs.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void importFromTheMenu();
     void refusalsCanBeSaved();
     void badFileIsToldAndNothingOpens();
+    void windowOpensOverTheMainWindowOnTheScreen();
 };
 
 void TestImportWindow::importFromTheMenu()
@@ -147,6 +149,22 @@ void TestImportWindow::badFileIsToldAndNothingOpens()
     QCoreApplication::processEvents();
     QVERIFY(!windowOpened);
     QCOMPARE(FileBytes(s.registerPath()), before);
+}
+
+void TestImportWindow::windowOpensOverTheMainWindowOnTheScreen()
+{
+    Session s;
+    Dialogs::Script dialogs;
+    dialogs.answerOpenFileName(s.run.filePath(QStringLiteral("list.csv")));
+    QString fault = QStringLiteral("no import window");
+    QTimer::singleShot(0, [&] {
+        if (ImportWindow *window = openImportWindow()) {
+            fault = PlacementFault(window);
+            window->reject();
+        }
+    });
+    QVERIFY(s.trigger(QStringLiteral("&I.导入Excel")));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestImportWindow)

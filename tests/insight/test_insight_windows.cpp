@@ -11,6 +11,7 @@
 #include "register/StudentFormPage.h"
 #include "support/MainWindowSession.h"
 #include "support/TestStep.h"
+#include "support/WindowOnScreen.h"
 #include "ui/Dialogs.h"
 
 #include <QListWidget>
@@ -78,6 +79,8 @@ private slots:
     void statusBarNotesExamsSoon();
     void upcomingExamsWindowLists();
     void statisticsOfChosenRegisters();
+    void windowsOpenOverTheMainWindowOnTheScreen_data();
+    void windowsOpenOverTheMainWindowOnTheScreen();
 };
 
 void TestInsightWindows::checkWindowListsAndOpensTrainee()
@@ -208,6 +211,28 @@ void TestInsightWindows::statisticsOfChosenRegisters()
     window->findChild<QPushButton *>("按钮导出")->click();
     QCOMPARE(s.lastMessage(), QStringLiteral("恭喜你,导出成功."));
     QVERIFY(FileBytes(s.run.filePath("instructors.xlsx")).startsWith("PK"));
+}
+
+// Each asks for more room than a small screen has.
+void TestInsightWindows::windowsOpenOverTheMainWindowOnTheScreen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("数据检查") << QStringLiteral("&J.数据检查") << QStringLiteral("数据检查");
+    QTest::newRow("待考名单") << QStringLiteral("&K.待考名单") << QStringLiteral("待考名单");
+    QTest::newRow("统计分析") << QStringLiteral("&T.统计分析") << QStringLiteral("统计分析");
+}
+
+void TestInsightWindows::windowsOpenOverTheMainWindowOnTheScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    Session s({Trainee("A1", "甲")});
+    auto *window = s.open<QDialog>(action, name);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString fault = PlacementFault(window);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestInsightWindows)
