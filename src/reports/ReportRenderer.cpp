@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -93,12 +94,13 @@ public:
     ~FastPageCompression() { paintingReport = false; }
 };
 
-// Paints rows and cells at a scale of `unit` device pixels per 0.1 mm.
+// Paints rows and cells at a scale of `unit` device pixels per 0.1 mm, on a page `pageWidth`
+// device pixels wide.
 class GridPainter
 {
 public:
-    GridPainter(const ReportGrid &grid, QPainter &painter, double unit)
-        : m_grid(grid), m_painter(painter), m_text(painter), m_unit(unit)
+    GridPainter(const ReportGrid &grid, QPainter &painter, double unit, double pageWidth)
+        : m_grid(grid), m_painter(painter), m_text(painter), m_unit(unit), m_pageWidth(pageWidth)
     {
         m_columnX.resize(std::size_t(grid.columnCount()) + 1);
         m_columnX[0] = 0;
@@ -118,12 +120,12 @@ public:
             for (int c = 1; c <= m_grid.columnCount(); ++c) {
                 const ReportRange *merge = m_grid.mergeAt(r, c);
                 if (merge == nullptr) {
-                    paintCell(m_grid.cell(r, c), cellRect(c, c, top(r), top(r + 1)), false);
+                    paintCell(m_grid.cell(r, c), cellRect(c, c, top(r), top(r + 1)), false, c == m_grid.columnCount());
                 } else if (c == merge->column && r == std::max(merge->row, first)) {
                     const int lastRow = std::min(merge->row + merge->rows - 1, last);
-                    paintCell(m_grid.cell(merge->row, merge->column),
-                              cellRect(c, merge->column + merge->columns - 1, top(r), top(lastRow + 1)),
-                              merge->rows > 1);
+                    const int lastColumn = merge->column + merge->columns - 1;
+                    paintCell(m_grid.cell(merge->row, merge->column), cellRect(c, lastColumn, top(r), top(lastRow + 1)),
+                              merge->rows > 1, lastColumn == m_grid.columnCount());
                 }
             }
         }
@@ -168,7 +170,10 @@ private:
         m_text.setFont(*found);
     }
 
-    void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap)
+    // A line wider than a cell at the table's right edge runs on into the free page beside the
+    // table, so that the date line over a narrow table shows whole; every other text is cut at
+    // its cell.
+    void paintCell(const ReportCell &cell, const QRectF &rect, bool wrap, bool atRightEdge)
     {
         if (cell.background != NoBackground)
             m_painter.fillRect(rect, ColourFromBgr(cell.background));
@@ -180,7 +185,13 @@ private:
             m_painter.setPen(ColourFromBgr(cell.textColour));
         }
         const double padding = 8 * m_unit;
-        const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
+        QRectF inner = rect.adjusted(padding, 0, -padding, 0);
+        if (atRightEdge && !wrap) {
+            // A pixel to spare: the painted line may come out a fraction wider than measured.
+            const double needed = QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(cell.text) + 1;
+            if (needed > inner.width())
+                inner.setRight(std::max(inner.right(), std::min(inner.left() + needed, m_pageWidth)));
+        }
         m_text.drawText(inner, int(AlignmentOf(cell.alignment)) | (wrap ? Qt::TextWordWrap : 0), cell.text);
     }
 
@@ -250,6 +261,7 @@ private:
     QPainter &m_painter;
     CellTextPainter m_text;
     double m_unit;
+    double m_pageWidth;
     std::vector<double> m_columnX;
     QPen m_rulePen;
     using FontKey = std::pair<QString, int>; // name, size * 2 + bold
@@ -337,7 +349,7 @@ int RenderReport(const ReportGrid &grid, QPagedPaintDevice &device, const WorkPr
 
     const KeepFreedMemory keepFreedMemory;
     const FastPageCompression fastPages;
-    GridPainter cells(grid, painter, unit);
+    GridPainter cells(grid, painter, unit, paintRect.width());
     QFont numberFont;
     numberFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     numberFont.setPixelSize(std::max(1, qRound(PageNumberSize * devicePerUnit)));

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+
 using namespace vanteo;
 
 namespace {
@@ -59,6 +61,19 @@ int PdfPageCount(const QString &pdf)
     const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                            .match(QString::fromUtf8(process.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The first page of a PDF as a picture of `dpi` dots per inch; a null image when it cannot be made.
+QImage FirstPage(const QString &pdf, int dpi)
+{
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
 }
 
 // A PDF painted by `paint` into memory, without its creation time.
@@ -96,6 +111,7 @@ private slots:
     void failedPdfSaysWhatFailedInChinese();
     void titleIsPaintedInItsColour_data();
     void titleIsPaintedInItsColour();
+    void dateLineShowsWholeOverANarrowTable();
     void pdfProgressReachesItsEndAndStopWritesNothing();
     void previewSavesPdfAndGoesWhenClosed();
     void previewsKeepTheirOwnReports();
@@ -275,12 +291,7 @@ void TestReportPdf::titleIsPaintedInItsColour()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
     QVERIFY(WriteReportPdf(*grid, pdf));
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-    QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    const QImage page = FirstPage(pdf, 50);
     QVERIFY(!page.isNull());
 
     // Pixels of the title's colour (edges blend into the white paper), and where they lie.
@@ -299,6 +310,69 @@ void TestReportPdf::titleIsPaintedInItsColour()
     QVERIFY2(inColour > 50, qPrintable(QString::number(inColour)));
     // Only the title, the top of the page, is in colour: the body stays black.
     QVERIFY2(lowest < page.height() / 3, qPrintable(QStringLiteral("%1 of %2").arg(lowest).arg(page.height())));
+}
+
+// The date line is right-aligned over the table; over a table narrower than the line it runs on
+// to the right of the table instead of being cut at the table's left.
+void TestReportPdf::dateLineShowsWholeOverANarrowTable()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    RecordListModel list({QStringLiteral("编号"), QStringLiteral("性别")});
+    std::vector<ListRow> rows(1);
+    rows[0].append(QStringLiteral("1"));
+    rows[0].append(QStringLiteral("男"));
+    list.setRows(std::move(rows));
+    ReportRequest request;
+    request.dateLine = QStringLiteral("打印日期:2026年12月14日");
+    request.columns = {0, 1};
+    request.paper = 2;
+
+    // Where the date's ink and the bar over the table lie across the page, in pixels.
+    struct Spans
+    {
+        int dateLeft = INT_MAX, dateRight = -1, tableLeft = INT_MAX, tableRight = -1;
+    };
+    QTemporaryDir dir;
+    const auto paint = [&](int columnWidth) {
+        Spans spans;
+        const std::optional<ReportGrid> grid = BuildReport(request, ReportSource{&list, {columnWidth, columnWidth}, {0, 0}, true, 9.0});
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(columnWidth));
+        if (!grid || !WriteReportPdf(*grid, pdf))
+            return spans;
+        const QImage page = FirstPage(pdf, 100).convertToFormat(QImage::Format_Grayscale8);
+        const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+        // Without a title the date is the only ink above the bar, the first row dark for most of its length.
+        for (int y = 0; y < page.height() && spans.tableRight < 0; ++y) {
+            int first = -1, last = -1, count = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                if (dark(x, y)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    ++count;
+                }
+            }
+            if (count > 0 && count > (last - first) * 9 / 10 && last - first > 20) {
+                spans.tableLeft = first;
+                spans.tableRight = last;
+            } else if (count > 0) {
+                spans.dateLeft = std::min(spans.dateLeft, first);
+                spans.dateRight = std::max(spans.dateRight, last);
+            }
+        }
+        return spans;
+    };
+    const Spans wide = paint(300);
+    const Spans narrow = paint(20);
+    QVERIFY(wide.tableRight > 0 && narrow.tableRight > 0 && wide.dateRight > 0 && narrow.dateRight > 0);
+    const int dateWidth = wide.dateRight - wide.dateLeft;
+    // Over the wide table the line stays at its right, as before.
+    QVERIFY2(wide.dateLeft > wide.tableLeft && wide.tableRight - wide.dateRight < 10,
+             qPrintable(QStringLiteral("date %1-%2, table %3-%4").arg(wide.dateLeft).arg(wide.dateRight).arg(wide.tableLeft).arg(wide.tableRight)));
+    QVERIFY2(narrow.tableRight - narrow.tableLeft < dateWidth, "the narrow table is not narrower than the date line");
+    QVERIFY2(std::abs((narrow.dateRight - narrow.dateLeft) - dateWidth) <= 2,
+             qPrintable(QStringLiteral("date %1 pixels wide, whole %2").arg(narrow.dateRight - narrow.dateLeft).arg(dateWidth)));
+    QVERIFY(narrow.dateLeft >= narrow.tableLeft);
 }
 
 // Reports compress their pages their own way; a PDF painted after one is written as before.
