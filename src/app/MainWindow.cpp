@@ -95,6 +95,7 @@ MainWindow::MainWindow()
     // Where the operator left it, or a size that shows the whole status bar.
     const std::optional<WindowPlacement> kept = LoadWindowPlacement();
     setGeometry(OpeningGeometry(kept ? std::optional(kept->geometry) : std::nullopt, AvailableScreenAreas(), WindowFrameMargins()));
+    FitFrameOnScreenOnceShown(this);
     if (kept && kept->maximized)
         setWindowState(Qt::WindowMaximized);
 

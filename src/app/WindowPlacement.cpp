@@ -2,6 +2,11 @@
 
 #include "data/UserSettings.h"
 
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 namespace vanteo {
 
 namespace {
@@ -22,7 +27,49 @@ bool ReachableOn(const QRect &window, const QRect &screen)
     return visible.width() >= std::min(GrabWidth, window.width()) && visible.height() >= std::min(GrabHeight, window.height());
 }
 
+// Waits on a window's first events after it is shown until its frame is known, fits it once,
+// and goes. The window system tells the frame on its own time, when the window is exposed at
+// the latest; exposures go to the window's handle.
+class FrameFitter : public QObject
+{
+public:
+    explicit FrameFitter(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        QWindow *handle = m_window->windowHandle();
+        if (watched == m_window && type == QEvent::Show && handle)
+            handle->installEventFilter(this);
+        if ((watched != m_window && watched != handle) || !m_window->isVisible()
+            || (type != QEvent::Show && type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize))
+            return false;
+        const QMargins frame = WindowFrameMargins(m_window);
+        if (frame.isNull())
+            return false;
+        m_window->removeEventFilter(this);
+        if (handle)
+            handle->removeEventFilter(this);
+        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QRect fitted = FitOnScreen(m_window->geometry(), frame, m_window->screen()->availableGeometry());
+            if (fitted != m_window->geometry())
+                m_window->setGeometry(fitted);
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
+
+void FitFrameOnScreenOnceShown(QWidget *window)
+{
+    new FrameFitter(window);
+}
 
 QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens, const QMargins &frame)
 {

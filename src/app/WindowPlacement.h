@@ -26,6 +26,12 @@ inline constexpr QSize DefaultWindowSize{1000, 700};
 // screen too.
 QRect OpeningGeometry(const std::optional<QRect> &kept, const QList<QRect> &availableScreens, const QMargins &frame = {});
 
+// The frame is known only once a window is up, so a window placed before it is shown may have
+// its caption or borders off the screen: once the window system tells the frame, the window is
+// moved and shrunk (as OpeningGeometry does) so that its frame lies on its screen. Maximized
+// windows are left as they are.
+void FitFrameOnScreenOnceShown(QWidget *window);
+
 std::optional<WindowPlacement> LoadWindowPlacement();
 // A failed write is ignored: the next run opens at the default size.
 void SaveWindowPlacement(const WindowPlacement &placement);

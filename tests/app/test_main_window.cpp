@@ -447,6 +447,32 @@ private Q_SLOTS:
         QCOMPARE(window.size(), QSize(760, 560).boundedTo(screen.size()));
     }
 
+    // Nothing is shown yet when the window is placed, so its frame is not known then; once shown
+    // the frame lies on the screen too.
+    void shownWindowHasItsFrameOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("kept");
+        const QRect screen = AvailableScreenAreas().value(0);
+        QTest::newRow("nothing kept") << QRect();
+        QTest::newRow("kept larger than the screen") << QRect(screen.topLeft(), screen.size() + QSize(200, 200));
+        QTest::newRow("kept the screen's size") << screen;
+    }
+    void shownWindowHasItsFrameOnTheScreen()
+    {
+        QFETCH(QRect, kept);
+        test::TestRunDirectory run;
+        if (kept.isValid())
+            SaveWindowPlacement({kept, false});
+        MainWindow window;
+        QVERIFY(startLoggedIn(window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect framed = window.frameGeometry();
+        QVERIFY2(screen.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())));
+        QVERIFY(window.frameGeometry() != window.geometry()); // the frame was known
+    }
+
     void helpShowsItsIndexPageOverTheWindow()
     {
         test::TestRunDirectory run;
