@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QList>
 #include <QMutex>
+
+#include <memory>
 
 namespace vanteo {
 
@@ -20,6 +23,7 @@ const void *LoadModuleTable(const QString &fileName, const QString &featureName,
     static QMutex guard;
     // Loaded modules stay for the rest of the run: their code may be on any stack.
     static QHash<QString, const void *> tables;
+    static QList<QLibrary *> libraries;
     const QMutexLocker lock(&guard);
     if (const void *table = tables.value(fileName))
         return table;
@@ -31,20 +35,17 @@ const void *LoadModuleTable(const QString &fileName, const QString &featureName,
     };
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("找不到这个文件，请重新安装本程序。"));
-    auto *library = new QLibrary(path);
+    auto library = std::make_unique<QLibrary>(path);
     // Every symbol bound now: a module that lacks one fails here, not in the middle of its work.
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto entry = reinterpret_cast<ModuleEntry>(library->resolve(ModuleEntryName));
-    if (!entry) {
-        const QString reason = library->errorString();
-        delete library;
-        return fail(QStringLiteral("文件已损坏或不是本程序的模块（%1），请重新安装本程序。").arg(reason));
-    }
+    if (!entry)
+        return fail(QStringLiteral("文件已损坏、不是本程序的模块或缺少它要用的系统库（%1），请重新安装本程序。").arg(library->errorString()));
+    // Kept, and never unloaded, from here on even when refused: its code has run.
+    libraries.append(library.release());
     const void *table = entry();
-    if (!table || *static_cast<const int *>(table) != version) {
-        // Left loaded: unloading code that has run is not worth the risk.
+    if (!table || *static_cast<const int *>(table) != version)
         return fail(QStringLiteral("模块的版本与本程序不符，请重新安装本程序。"));
-    }
     tables.insert(fileName, table);
     return table;
 }

@@ -90,7 +90,7 @@ void TestFeatureModules::badModuleIsRefusedWithReason_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("找不到这个文件");
-    QTest::newRow("damaged") << QByteArray("\x7f" "ELF not really") << QStringLiteral("文件已损坏或不是本程序的模块");
+    QTest::newRow("damaged") << QByteArray("\x7f" "ELF not really") << QStringLiteral("文件已损坏、不是本程序的模块或缺少它要用的系统库");
     QTest::newRow("other build") << QByteArray("stale") << QStringLiteral("模块的版本与本程序不符");
 }
 
