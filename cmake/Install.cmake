@@ -7,13 +7,15 @@ set(VANTEO_APP_ID "example.vanteo.Vanteo")
 set(VANTEO_RELEASE_DATE "2026-12-14")
 set(VANTEO_MAINTAINER "Vanteo developers <dev@vanteo.example>")
 set(VANTEO_HELPER_DIR "${CMAKE_INSTALL_LIBEXECDIR}/vanteo")
-set(VANTEO_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/vanteo")
+# A folder below lib/vanteo: in lib/vanteo itself CPack would add ldconfig calls that private
+# modules do not need.
+set(VANTEO_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/vanteo/modules")
 set(VANTEO_PACKAGE_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/vanteo")
 
 # The program finds its helpers and modules and knows it is installed from the same directories.
 get_filename_component(VANTEO_BIN_DIR_NAME "${CMAKE_INSTALL_FULL_BINDIR}" NAME)
 file(RELATIVE_PATH VANTEO_HELPER_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/vanteo")
-file(RELATIVE_PATH VANTEO_MODULE_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/vanteo")
+file(RELATIVE_PATH VANTEO_MODULE_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/vanteo/modules")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/InstallPaths.h.in" "${VANTEO_GENERATED_DIR}/InstallPaths.h" @ONLY)
 target_sources(vanteo_data PRIVATE "${VANTEO_GENERATED_DIR}/InstallPaths.h")
 

@@ -33,7 +33,7 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 modules="vanteo-charts vanteo-formula vanteo-network vanteo-xlsx"
 for file in usr/bin/vanteo usr/bin/vanteo-cli usr/bin/vanteo-convert usr/libexec/vanteo/vanteo-jet-reader usr/libexec/vanteo/vanteo-xls-reader \
-            $(for module in $modules; do echo "usr/lib/vanteo/$module.so"; done) \
+            $(for module in $modules; do echo "usr/lib/vanteo/modules/$module.so"; done) \
             usr/share/applications/example.vanteo.Vanteo.desktop \
             usr/share/metainfo/example.vanteo.Vanteo.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vanteo.svg usr/share/icons/hicolor/48x48/apps/vanteo.png \
@@ -89,7 +89,7 @@ done
 
 echo "== every installed module loads"
 for module in $modules; do
-  python3 - "$root/usr/lib/vanteo/$module.so" <<'PYTHON' || fail "/usr/lib/vanteo/$module.so does not load"
+  python3 - "$root/usr/lib/vanteo/modules/$module.so" <<'PYTHON' || fail "/usr/lib/vanteo/modules/$module.so does not load"
 import ctypes, os, sys
 library = ctypes.CDLL(sys.argv[1], mode=os.RTLD_NOW)
 entry = library.vanteo_module_entry
@@ -99,9 +99,15 @@ PYTHON
 done
 
 echo "== vanteo-cli export and import of an .xlsx workbook through the installed module"
-run "$root/usr/bin/vanteo-cli" export "$register" "$work/trainees.xlsx"
+# The trainees of the .xls workbook go out as .xlsx and are read back into an empty register.
+cp "$register" "$work/filled.mdb"
+cp "$register" "$work/empty.mdb"
+run "$root/usr/bin/vanteo-cli" import "$work/filled.mdb" "$workbook" >/dev/null || [ $? -le 1 ] || fail "vanteo-cli could not import $workbook"
+run "$root/usr/bin/vanteo-cli" export "$work/filled.mdb" "$work/trainees.xlsx" >/dev/null
 [ "$(head -c 2 "$work/trainees.xlsx")" = PK ] || fail "vanteo-cli wrote no .xlsx workbook"
-status=0
-run "$root/usr/bin/vanteo-cli" import "$register" "$work/trainees.xlsx" --dry-run >/dev/null || status=$?
-[ "$status" -le 1 ] || fail "vanteo-cli could not read the .xlsx workbook through the installed module"
+read_back=$(run "$root/usr/bin/vanteo-cli" import "$work/empty.mdb" "$work/trainees.xlsx" --dry-run) || [ $? -le 1 ] \
+  || fail "vanteo-cli could not read the .xlsx workbook through the installed module"
+[ "$(sqlite3 "$work/filled.mdb" 'select count(*) from 学员管理')" -gt 0 ] || fail "no trainees to write as .xlsx"
+[[ "$read_back" == "导入 $(sqlite3 "$work/filled.mdb" 'select count(*) from 学员管理') 行"* ]] \
+  || fail "the .xlsx workbook read back gives: ${read_back%%$'\n'*}"
 echo "== the package is sound"

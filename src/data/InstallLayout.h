@@ -7,7 +7,7 @@ namespace vanteo {
 // Where the program's parts sit. Built, or unpacked into a folder of its own, everything is in
 // the program's own directory. Installed, the program is in <prefix>/bin, a place for programs
 // only, its helper programs are in <prefix>/libexec/vanteo and its modules (data/FeatureModule)
-// in <prefix>/lib/vanteo.
+// in <prefix>/lib/vanteo/modules.
 
 // True when the program runs from an installed bin directory.
 bool ProgramIsInstalled();

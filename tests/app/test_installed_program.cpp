@@ -1,5 +1,5 @@
 // The programs as a package lays them out: <prefix>/bin holds the programs, <prefix>/libexec/vanteo
-// the helpers, <prefix>/lib/vanteo the modules, and the registers go to the per-user data
+// the helpers, <prefix>/lib/vanteo/modules the modules, and the registers go to the per-user data
 // directory, never beside the programs.
 #include "data/DatabaseConnection.h"
 #include "data/DatabaseTemplate.h"
@@ -201,7 +201,7 @@ void TestInstalledProgram::xlsxGoesThroughInstalledModule()
     const QString cli = root.filePath(QStringLiteral("usr/bin/vanteo-cli"));
     QVERIFY(PlaceProgram(QStringLiteral(VANTEO_CLI_PATH), cli));
     if (installed)
-        QVERIFY(PlaceProgram(QStringLiteral(XLSX_MODULE_PATH), root.filePath(QStringLiteral("usr/lib/vanteo/vanteo-xlsx.so"))));
+        QVERIFY(PlaceProgram(QStringLiteral(XLSX_MODULE_PATH), root.filePath(QStringLiteral("usr/lib/vanteo/modules/vanteo-xlsx.so"))));
     const QString registerPath = root.filePath(QStringLiteral("a.mdb"));
     QVERIFY(test::MakeRegister(registerPath, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
                                               test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
