@@ -98,7 +98,11 @@ MainWindow::MainWindow()
     FitFrameOnScreenOnceShown(this);
     if (kept && kept->maximized)
         setWindowState(Qt::WindowMaximized);
+    m_watch = new RegisterWatch(this);
+}
 
+void MainWindow::buildWindow()
+{
     m_actions = std::make_unique<MainActions>(this);
     m_status = std::make_unique<StatusParts>(statusBar());
     m_totals = std::make_unique<LedgerTotals>(*m_status);
@@ -116,7 +120,6 @@ MainWindow::MainWindow()
     m_updates->setOpenWebsite([this] { m_actions->website->trigger(); });
     m_updates->setEndProgram([this] { endProgram(); });
 
-    m_watch = new RegisterWatch(this);
     m_changesWaiting = new QTimer(this);
     m_changesWaiting->setSingleShot(true);
     m_changesWaiting->setInterval(ChangesWaitingMs);
@@ -259,6 +262,9 @@ bool MainWindow::start()
     LoginWindow login(this);
     if (!login.prepare() || login.exec() != QDialog::Accepted)
         return false;
+    // Menus, pages and status bar are built for an operator who has been let in, so the login's
+    // password check, deliberately large in memory, does not come on top of them.
+    buildWindow();
     m_state.databasePath = login.databasePath();
     m_state.operatorName = login.operatorName();
     showCaption();
@@ -659,7 +665,8 @@ void MainWindow::pageChanged(int page)
 void MainWindow::placeCover()
 {
     // The cover lies over the toolbar, so that its buttons cannot be used away from the list page.
-    m_cover->setGeometry(m_actions->toolBar->geometry());
+    if (m_cover)
+        m_cover->setGeometry(m_actions->toolBar->geometry());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -62,6 +62,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Everything the logged-in operator works with: menus, toolbar, pages, status bar, timers.
+    void buildWindow();
     void buildPages();
     // The school's name, then the name of the open register.
     void showCaption();

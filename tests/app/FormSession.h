@@ -32,11 +32,15 @@ struct FormSession : MainWindowSession
     {
         TEST_SETUP(MakeRegister(path, trainees));
         TEST_SETUP(start());
+        // The window's pages exist once the operator is logged in.
+        form = window.formPage();
+        list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
+        pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
     }
 
-    StudentFormPage *form = window.formPage();
-    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
-    QTabWidget *pages = window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
+    StudentFormPage *form = nullptr;
+    RecordListView *list = nullptr;
+    QTabWidget *pages = nullptr;
 
     void press(const QString &button) { form->findChild<QPushButton *>(button)->click(); }
     QPushButton *button(const QString &name) { return form->findChild<QPushButton *>(name); }

@@ -45,9 +45,11 @@ struct Session : test::MainWindowSession
     {
         TEST_SETUP(test::MakeRegister(m_path, trainees));
         TEST_SETUP(start());
+        // The window's pages exist once the operator is logged in.
+        list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
     }
 
-    RecordListView *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
+    RecordListView *list = nullptr;
     QString path() const { return m_path; }
     QString selectedName() { return list->model()->index(list->selectedRow(), 1).data().toString(); }
 
