@@ -36,38 +36,60 @@ SnapshotRows::SnapshotRows(QStringList fieldNames)
 {
 }
 
+quint32 SnapshotRows::endOf(const char16_t *row, bool wide, int field) const
+{
+    if (!wide)
+        return row[field];
+    // Two units, not aligned for a 32-bit read.
+    quint32 end = 0;
+    std::memcpy(&end, row + 2 * field, sizeof end);
+    return end;
+}
+
 QStringView SnapshotRows::value(int row, int field) const
 {
     if (row < 0 || row >= m_rowCount || field < 0 || field >= fieldCount())
         return {};
-    const RowStart start = m_rowStarts[std::size_t(row)];
-    const char16_t *text = m_pages[start.page].get() + start.begin;
-    if (start.wide) {
-        const auto wide = std::lower_bound(m_wideEnds.begin(), m_wideEnds.end(), row,
-                                           [](const auto &entry, int r) { return entry.first < r; });
-        const std::vector<quint32> &ends = wide->second;
-        const quint32 begin = field == 0 ? 0 : ends[std::size_t(field) - 1];
-        return QStringView(text + begin, qsizetype(ends[std::size_t(field)] - begin));
+    const RowStart start = rowStart(row);
+    const char16_t *ends = m_pages[start.page].get() + start.begin;
+    const char16_t *text = ends + endsUnits(start.wide);
+    const quint32 begin = field == 0 ? 0 : endOf(ends, start.wide, field - 1);
+    return QStringView(text + begin, qsizetype(endOf(ends, start.wide, field) - begin));
+}
+
+void SnapshotRows::rowValues(int row, QStringView *values) const
+{
+    if (row < 0 || row >= m_rowCount) {
+        std::fill_n(values, fieldCount(), QStringView());
+        return;
     }
-    const std::size_t slot = std::size_t(row) * std::size_t(fieldCount()) + std::size_t(field);
-    const quint16 begin = field == 0 ? 0 : m_ends[slot - 1];
-    return QStringView(text + begin, qsizetype(m_ends[slot] - begin));
+    const RowStart start = rowStart(row);
+    const char16_t *ends = m_pages[start.page].get() + start.begin;
+    const char16_t *text = ends + endsUnits(start.wide);
+    quint32 begin = 0;
+    for (int field = 0; field < fieldCount(); ++field) {
+        const quint32 valueEnd = endOf(ends, start.wide, field);
+        values[field] = QStringView(text + begin, qsizetype(valueEnd - begin));
+        begin = valueEnd;
+    }
 }
 
 char16_t *SnapshotRows::beginRow(qsizetype room)
 {
     // A row never straddles two pages, so each value is one view; a row larger than a page gets
     // a page of its own size. Pages are never grown, so nothing read so far moves.
-    if (m_pages.empty() || m_pageUsed + room > m_pageSize) {
-        m_pageSize = std::max(TextPageSize, room);
+    m_rowWide = room > NarrowRowLimit;
+    const qsizetype units = endsUnits(m_rowWide) + room;
+    if (m_pages.empty() || m_pageUsed + units > m_pageSize) {
+        m_pageSize = std::max(TextPageSize, units);
         m_pages.emplace_back(newTextPage(std::size_t(m_pageSize), !m_pages.empty()));
         m_pageUsed = 0;
     }
-    m_rowWide = room > NarrowRowLimit;
-    m_rowStarts.push_back({quint32(m_pages.size() - 1), quint32(m_rowWide), quint32(m_pageUsed)});
-    if (m_rowWide)
-        m_wideEnds.emplace_back(m_rowCount, std::vector<quint32>());
-    m_rowText = m_pages.back().get() + m_pageUsed;
+    if (m_rowCount % RowStartsPerBlock == 0 && std::size_t(m_rowCount / RowStartsPerBlock) == m_rowStarts.size())
+        m_rowStarts.push_back(std::make_unique_for_overwrite<RowStart[]>(std::size_t(RowStartsPerBlock)));
+    m_rowStarts.back()[std::size_t(m_rowCount % RowStartsPerBlock)] = {quint32(m_pages.size() - 1), quint32(m_rowWide), quint32(m_pageUsed)};
+    m_rowEnds = m_pages.back().get() + m_pageUsed;
+    m_rowText = m_rowEnds + endsUnits(m_rowWide);
     m_rowEnd = m_rowText;
     m_valuesInRow = 0;
     return m_rowText;
@@ -79,9 +101,9 @@ void SnapshotRows::endValue(const char16_t *end)
         return; // more values than fields: the extra ones are not kept
     const auto offset = quint32(end - m_rowText);
     if (m_rowWide)
-        m_wideEnds.back().second.push_back(offset);
-    // A wide row keeps its slots here too (unused), so that every row's are found by its number.
-    m_ends.push_back(m_rowWide ? 0 : quint16(offset));
+        std::memcpy(m_rowEnds + 2 * m_valuesInRow, &offset, sizeof offset);
+    else
+        m_rowEnds[m_valuesInRow] = char16_t(offset);
     m_rowEnd = const_cast<char16_t *>(end);
     ++m_valuesInRow;
 }

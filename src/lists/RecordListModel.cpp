@@ -57,6 +57,22 @@ QStringView RecordListModel::cell(int row, int column) const
     return m_snapshot->value(slot, column + m_firstField);
 }
 
+void RecordListModel::rowCells(int row, std::vector<QStringView> &cells) const
+{
+    const int columns = columnCount();
+    if (row < 0 || row >= rowCount() || isOwn(m_order[std::size_t(row)])) {
+        cells.resize(std::size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            cells[std::size_t(c)] = cell(row, c);
+        return;
+    }
+    // The row's fields, then the shown ones moved to the front; columns past the fields stay empty.
+    cells.assign(std::size_t(std::max(m_snapshot->fieldCount(), m_firstField + columns)), QStringView());
+    m_snapshot->rowValues(m_order[std::size_t(row)], cells.data());
+    cells.erase(cells.begin(), cells.begin() + m_firstField);
+    cells.resize(std::size_t(columns));
+}
+
 int RecordListModel::cellImage(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || !isOwn(m_order[std::size_t(row)]))

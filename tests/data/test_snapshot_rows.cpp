@@ -42,6 +42,35 @@ private slots:
         }
         QVERIFY(rows.value(3000, 0).isNull());
         QVERIFY(rows.value(0, 2).isNull());
+        // A whole row at once gives the same views, a wide row's too.
+        QStringView values[2];
+        for (int r : {1499, 1500}) {
+            rows.rowValues(r, values);
+            QCOMPARE(values[0].utf16(), rows.value(r, 0).utf16());
+            QCOMPARE(values[1].utf16(), rows.value(r, 1).utf16());
+            QCOMPARE(values[1].size(), rows.value(r, 1).size());
+        }
+    }
+
+    void manyRowsKeepTheirValues()
+    {
+        // More rows than one block of row starts holds, short rows and empty values among them.
+        SnapshotRows rows({u"a"_s, u"b"_s, u"c"_s});
+        const int count = 40000;
+        for (int r = 0; r < count; ++r) {
+            const QString number = QString::number(r);
+            rows.beginRow(2 * number.size());
+            rows.appendValue(number);
+            rows.appendValue(QString());
+            if (r % 2)
+                rows.appendValue(number);
+            rows.endRow();
+        }
+        for (int r : {0, 16383, 16384, 32768, count - 1}) {
+            QCOMPARE(rows.value(r, 0), QString::number(r));
+            QVERIFY(rows.value(r, 1).isEmpty());
+            QCOMPARE(rows.value(r, 2), r % 2 ? QString::number(r) : QString());
+        }
     }
 
     void sumsCountRowsReadBeforeAndAfter()
