@@ -23,7 +23,8 @@ const void *LoadModuleTable(const QString &fileName, const QString &featureName,
     static QMutex guard;
     // Loaded modules stay for the rest of the run: their code may be on any stack.
     static QHash<QString, const void *> tables;
-    static QList<QLibrary *> libraries;
+    // Never destroyed, so the libraries stay reachable to the end.
+    static auto *libraries = new QList<QLibrary *>;
     const QMutexLocker lock(&guard);
     if (const void *table = tables.value(fileName))
         return table;
@@ -42,7 +43,7 @@ const void *LoadModuleTable(const QString &fileName, const QString &featureName,
     if (!entry)
         return fail(QStringLiteral("文件已损坏、不是本程序的模块或缺少它要用的系统库（%1），请重新安装本程序。").arg(library->errorString()));
     // Kept, and never unloaded, from here on even when refused: its code has run.
-    libraries.append(library.release());
+    libraries->append(library.release());
     const void *table = entry();
     if (!table || *static_cast<const int *>(table) != version)
         return fail(QStringLiteral("模块的版本与本程序不符，请重新安装本程序。"));

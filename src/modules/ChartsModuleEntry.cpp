@@ -15,15 +15,23 @@ QWidget *createView(QWidget *parent)
     return view;
 }
 
+void showChart(QWidget *view, QChart *chart)
+{
+    auto *chartView = static_cast<QChartView *>(view);
+    // The view owns the chart it shows but hands the old one back instead of deleting it.
+    QChart *old = chartView->chart();
+    chartView->setChart(chart);
+    delete old;
+}
+
 void showStageFunnel(QWidget *view, const StatisticsTally &tally)
 {
-    // The view owns its chart and drops the old one.
-    static_cast<QChartView *>(view)->setChart(StageFunnelChart(tally));
+    showChart(view, StageFunnelChart(tally));
 }
 
 void showMonths(QWidget *view, const StatisticsTally &tally)
 {
-    static_cast<QChartView *>(view)->setChart(MonthChart(tally));
+    showChart(view, MonthChart(tally));
 }
 
 bool savePicture(QWidget *view, const QString &path, QString *error)
