@@ -1,5 +1,5 @@
-// vanteo-xls-reader FILE: reads the first sheet of an Excel 97-2003 workbook with libfreexl and
-// answers with its rows of cell texts on stdout, as the program expects them
+// vanteo-xls-reader FILE: reads the sheets of an Excel 97-2003 workbook with libfreexl and
+// answers with their names and rows of cell texts on stdout, as the program expects them
 // (exchange/XlsReadProtocol.h): texts as they stand, numbers as their shortest text, date cells
 // as yyyy-MM-dd, and number cells that lost digits beyond the 15th marked. The program starts it for every .xls file it imports, with limits on its memory,
 // its time and its output: libfreexl trusts the file it parses (a crafted one makes it write past
@@ -51,7 +51,7 @@ QString cellText(const FreeXL_CellValue &value)
     }
 }
 
-XlsRefusal readFirstSheet(const char *path, XlsAnswerWriter &writer)
+XlsRefusal readSheets(const char *path, XlsAnswerWriter &writer)
 {
     Workbook workbook;
     const int opened = freexl_open(path, &workbook.handle);
@@ -64,26 +64,34 @@ XlsRefusal readFirstSheet(const char *path, XlsAnswerWriter &writer)
     unsigned int password = 0;
     if (freexl_get_info(workbook.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
         return XlsRefusal::Password;
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (freexl_select_active_worksheet(workbook.handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(workbook.handle, &rowCount, &columnCount) != FREEXL_OK
-        || rowCount > XlsMaxRows || columnCount > XlsMaxColumns)
+    unsigned int sheetCount = 0;
+    if (freexl_get_info(workbook.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
         return XlsRefusal::Damaged;
     QList<XlsCell> cells;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        cells.clear();
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(workbook.handle, r, c, &value) != FREEXL_OK)
-                continue;
-            QString text = cellText(value);
-            if (!text.isEmpty())
-                cells.append({int(c), std::move(text),
-                              value.type == FREEXL_CELL_DOUBLE && NumberCellLostDigits(value.value.double_value)});
+    for (unsigned short sheet = 0; sheet < sheetCount; ++sheet) {
+        const char *name = nullptr;
+        unsigned int rowCount = 0;
+        unsigned short columnCount = 0;
+        if (freexl_get_worksheet_name(workbook.handle, sheet, &name) != FREEXL_OK
+            || freexl_select_active_worksheet(workbook.handle, sheet) != FREEXL_OK
+            || freexl_worksheet_dimensions(workbook.handle, &rowCount, &columnCount) != FREEXL_OK
+            || rowCount > XlsMaxRows || columnCount > XlsMaxColumns)
+            return XlsRefusal::Damaged;
+        writer.sheet(QString::fromUtf8(name));
+        for (unsigned int r = 0; r < rowCount; ++r) {
+            cells.clear();
+            for (unsigned short c = 0; c < columnCount; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(workbook.handle, r, c, &value) != FREEXL_OK)
+                    continue;
+                QString text = cellText(value);
+                if (!text.isEmpty())
+                    cells.append({int(c), std::move(text),
+                                  value.type == FREEXL_CELL_DOUBLE && NumberCellLostDigits(value.value.double_value)});
+            }
+            if (!cells.isEmpty())
+                writer.row(r + 1, cells);
         }
-        if (!cells.isEmpty())
-            writer.row(r + 1, cells);
     }
     return XlsRefusal::None;
 }
@@ -93,7 +101,7 @@ XlsRefusal readFirstSheet(const char *path, XlsAnswerWriter &writer)
 int main(int argc, char *argv[])
 {
     if (argc != 2) {
-        std::fputs("usage: vanteo-xls-reader FILE (started by vanteo: rows of the first sheet on stdout)\n", stderr);
+        std::fputs("usage: vanteo-xls-reader FILE (started by vanteo: the sheets' rows on stdout)\n", stderr);
         return 2;
     }
     // Whatever a library prints goes where stderr goes; the answer alone gets stdout's descriptor.
@@ -104,6 +112,6 @@ int main(int argc, char *argv[])
     if (!out.open(answer, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         return 1;
     XlsAnswerWriter writer(&out);
-    const XlsRefusal refusal = readFirstSheet(argv[1], writer);
+    const XlsRefusal refusal = readSheets(argv[1], writer);
     return writer.finish(refusal) && out.flush() ? 0 : 1;
 }

@@ -58,9 +58,12 @@ QWidget *ImportWindow::buildMatchPage(const QString &fileName)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("文件：%1（共 %2 行学员）\n请核对每一栏导入到登记册的哪一栏，不需要的栏选“（不导入）”。")
-                                     .arg(QDir::toNativeSeparators(fileName))
-                                     .arg(m_import.rowCount())));
+    QString fileLine = QStringLiteral("文件：%1（共 %2 行学员）").arg(QDir::toNativeSeparators(fileName)).arg(m_import.rowCount());
+    if (const QStringList leftOut = m_import.leftOutSheets(); !leftOut.isEmpty())
+        fileLine += QStringLiteral("\n工作表“%1”的栏目与第一张工作表不同，没有读入。").arg(leftOut.join(QStringLiteral("”、“")));
+    auto *fileLabel = named<QLabel>(QStringLiteral("导入文件说明"));
+    fileLabel->setText(fileLine + QStringLiteral("\n请核对每一栏导入到登记册的哪一栏，不需要的栏选“（不导入）”。"));
+    layout->addWidget(fileLabel);
 
     QStringList choices{QStringLiteral("（不导入）")};
     for (const TraineeColumn &column : TraineeColumns())
@@ -158,7 +161,7 @@ void ImportWindow::showSummary()
     m_summary->setText(summary);
     m_refusals->setRowCount(int(refusals.size()));
     for (int r = 0; r < refusals.size(); ++r) {
-        m_refusals->setItem(r, 0, item(QString::number(refusals[r].sheetRow)));
+        m_refusals->setItem(r, 0, item(RefusalRowCell(refusals[r])));
         m_refusals->setItem(r, 1, item(refusals[r].number));
         m_refusals->setItem(r, 2, item(refusals[r].reason));
     }

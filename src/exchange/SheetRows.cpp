@@ -62,6 +62,20 @@ void SheetRows::setUtf8Cell(int column, QByteArrayView utf8)
     endCell();
 }
 
+void SheetRows::startSheet(const QString &name)
+{
+    dropEmptyCurrentRow();
+    m_currentHasText = true; // the row before stays as it is
+    m_sheetStarts.emplace_back(qsizetype(m_rowNumbers.size()), name);
+}
+
+QString SheetRows::sheetName(int row) const
+{
+    const auto after = std::upper_bound(m_sheetStarts.cbegin(), m_sheetStarts.cend(), qsizetype(row),
+                                        [](qsizetype r, const auto &start) { return r < start.first; });
+    return after == m_sheetStarts.cbegin() ? QString() : std::prev(after)->second;
+}
+
 void SheetRows::finish()
 {
     dropEmptyCurrentRow();

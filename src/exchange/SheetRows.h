@@ -2,14 +2,17 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <utility>
 #include <vector>
 
 namespace vanteo {
 
 // The non-empty rows of one sheet as a reader found them, each with its number in the sheet
-// (the first row being 1). All cell texts sit in one buffer, so 100,000 rows of 29 cells cost a
+// (the first row being 1), followed by those of any later sheets that continue it (a workbook
+// whose list runs on past a sheet's last row). All cell texts sit in one buffer, so 100,000 rows of 29 cells cost a
 // few allocations instead of millions of small strings.
 class SheetRows
 {
@@ -35,6 +38,14 @@ public:
     // Drops a trailing row without any non-empty cell.
     void finish();
 
+    // The rows that follow come from a later sheet that continues the first.
+    void startSheet(const QString &name);
+    // The name of the later sheet a row comes from; empty for a row of the first sheet.
+    QString sheetName(int row) const;
+    // A later sheet whose titles differ from the first's: its rows are not here.
+    void leaveOutSheet(const QString &name) { m_leftOutSheets.append(name); }
+    const QStringList &leftOutSheets() const { return m_leftOutSheets; }
+
     int rowCount() const { return int(m_rowNumbers.size()); }
     qint64 sheetRowNumber(int row) const { return m_rowNumbers[size_t(row)]; }
     int cellCount(int row) const;
@@ -55,6 +66,9 @@ private:
     // Where each row's cells start in m_cellEnds.
     std::vector<qsizetype> m_rowStarts;
     std::vector<qint64> m_rowNumbers;
+    // Where each continuing sheet's rows start, with its name.
+    std::vector<std::pair<qsizetype, QString>> m_sheetStarts;
+    QStringList m_leftOutSheets;
     bool m_keepEmptyRows;
     bool m_currentHasText = false;
 };

@@ -114,7 +114,7 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
     QString newest;
     const QString proposed = ProposedStudentNumber(records);
     const int numberColumn = int(m_match.indexOf(NumberColumn));
-    QHash<QString, qint64> earlier; // 学员编号 → the row that brings it in
+    QHash<QString, int> earlier; // 学员编号 → the row that brings it in
     earlier.reserve(rowCount());
     m_accepted.reserve(size_t(rowCount()));
     const QList<TraineeColumn> &columns = TraineeColumns();
@@ -143,12 +143,12 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
             reason = QStringLiteral("学员编号已在登记册中");
         if (reason.isEmpty())
             if (const auto found = earlier.constFind(number); found != earlier.cend())
-                reason = QStringLiteral("学员编号与第%1行重复").arg(found.value());
+                reason = QStringLiteral("学员编号与%1重复").arg(rowPlace(found.value()));
         if (!reason.isEmpty()) {
-            m_refusals.append({sheetRowNumber(row), number, reason});
+            m_refusals.append({sheetRowNumber(row), number, reason, m_rows.sheetName(row + 1)});
             continue;
         }
-        earlier.insert(number, sheetRowNumber(row));
+        earlier.insert(number, row);
         m_accepted.push_back({row, number});
         newest = number;
     }
@@ -202,7 +202,7 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
                 values[size_t(m_match[c])] = cell(accepted.row, c);
         values[NumberColumn] = accepted.number;
         if (!insert->write(values))
-            return fail(QStringLiteral("第%1行写入登记册失败，没有导入任何学员。").arg(sheetRowNumber(accepted.row)));
+            return fail(QStringLiteral("%1写入登记册失败，没有导入任何学员。").arg(rowPlace(accepted.row)));
     }
     if (!ContinueWork(progress, plannedCount, plannedCount)) {
         connection.rollback();
@@ -213,12 +213,28 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
     return Outcome::Written;
 }
 
+QString RefusalPlace(const TraineeImport::Refusal &refusal)
+{
+    const QString place = QStringLiteral("第%1行").arg(refusal.sheetRow);
+    return refusal.sheet.isEmpty() ? place : QStringLiteral("工作表“%1”%2").arg(refusal.sheet, place);
+}
+
+QString RefusalRowCell(const TraineeImport::Refusal &refusal)
+{
+    return refusal.sheet.isEmpty() ? QString::number(refusal.sheetRow) : RefusalPlace(refusal);
+}
+
+QString TraineeImport::rowPlace(int row) const
+{
+    return RefusalPlace({sheetRowNumber(row), {}, {}, m_rows.sheetName(row + 1)});
+}
+
 bool SaveRefusals(const QList<TraineeImport::Refusal> &refusals, const QString &path, QString *error)
 {
     const SheetTable table{{QStringLiteral("行号"), QStringLiteral("学员编号"), QStringLiteral("原因")},
                            int(refusals.size()), [&refusals](int row, int column) {
                                const TraineeImport::Refusal &refusal = refusals[row];
-                               return column == 0 ? QString::number(refusal.sheetRow)
+                               return column == 0 ? RefusalRowCell(refusal)
                                                   : column == 1 ? refusal.number : refusal.reason;
                            }};
     return WriteXlsxByModule(table, path, error);

@@ -25,6 +25,7 @@ public:
         qint64 sheetRow;  // the row's number in the sheet, the title row being 1
         QString number;   // its 学员编号 as it would have been stored
         QString reason;
+        QString sheet = {}; // the sheet's name when it is a later one that continues the first
     };
 
     // Reads the file (.xlsx, .xls or CSV, told apart by their first bytes) and matches its titles
@@ -44,6 +45,8 @@ public:
     void matchColumn(int fileColumn, int traineeColumn);
     // The non-empty titles of the columns left out.
     QStringList ignoredTitles() const;
+    // Later sheets of the workbook left out because their titles differ from the first sheet's.
+    const QStringList &leftOutSheets() const { return m_rows.leftOutSheets(); }
 
     // Data rows (below the title row).
     int rowCount() const { return m_rows.rowCount() - 1; }
@@ -66,6 +69,9 @@ public:
     Outcome write(DatabaseConnection &connection, const WorkProgress &progress, QString *error);
 
 private:
+    // "第N行", with the sheet's name before it for a row of a later sheet.
+    QString rowPlace(int row) const;
+
     struct Accepted
     {
         int row;
@@ -78,6 +84,13 @@ private:
     std::vector<Accepted> m_accepted;
     QList<Refusal> m_refusals;
 };
+
+// The refused row's place for the operator: "第N行", with the sheet's name before it for a row
+// of a later sheet.
+QString RefusalPlace(const TraineeImport::Refusal &refusal);
+
+// The same for a 行号 cell of a list of refusals: the number alone for a row of the first sheet.
+QString RefusalRowCell(const TraineeImport::Refusal &refusal);
 
 // Writes the refused rows (row number, 学员编号, reason) as an .xlsx workbook at path.
 bool SaveRefusals(const QList<TraineeImport::Refusal> &refusals, const QString &path, QString *error);

@@ -25,7 +25,8 @@ struct XlsReadOptions
 // program keeps its helpers), or the one that VANTEO_XLS_READER names.
 QString XlsReaderProgram();
 
-// Reads the first sheet of an Excel 97-2003 workbook (.xls) into rows: texts as they stand,
+// Reads the first sheet of an Excel 97-2003 workbook (.xls) into rows, and the later sheets that
+// continue its list (XlsAnswerParser): texts as they stand,
 // numbers as their shortest text, date cells as yyyy-MM-dd. libfreexl reads the file, in a
 // process of its own started from XlsReaderProgram() with limits on its memory, time and output:
 // a file that makes it crash, hang or say too much ends that process and comes back as an error.

@@ -5,13 +5,22 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace vanteo {
 
 namespace {
 
 constexpr quint32 AnswerMagic = 0x56545852; // "VTXR"
 
-enum class Frame : quint8 { Row = 1, End = 2 };
+enum class Frame : quint8 { Row = 1, End = 2, Sheet = 3 };
+
+bool sameCells(const QList<XlsCell> &a, const QList<XlsCell> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const XlsCell &x, const XlsCell &y) {
+        return x.column == y.column && x.text == y.text;
+    });
+}
 
 // True when all count cells of a row have arrived. A row is read only then, so a long row that
 // arrives in many pieces is not decoded again with each piece.
@@ -55,6 +64,11 @@ XlsAnswerWriter::XlsAnswerWriter(QIODevice *device) : m_out(device)
     StartHelperAnswer(m_out, AnswerMagic);
 }
 
+void XlsAnswerWriter::sheet(const QString &name)
+{
+    m_out << quint8(Frame::Sheet) << name;
+}
+
 void XlsAnswerWriter::row(quint32 sheetRowNumber, const QList<XlsCell> &cells)
 {
     m_out << quint8(Frame::Row) << sheetRowNumber << quint16(cells.size());
@@ -78,6 +92,8 @@ XlsAnswerParser::Step XlsAnswerParser::readFrame(QDataStream &in)
         return Step::NeedMore;
     if (kind == quint8(Frame::Row))
         return readRow(in);
+    if (kind == quint8(Frame::Sheet))
+        return readSheet(in);
     if (kind != quint8(Frame::End))
         return Step::Broken;
     quint8 refusal = 0;
@@ -90,6 +106,17 @@ XlsAnswerParser::Step XlsAnswerParser::readFrame(QDataStream &in)
     if (m_refusal == XlsRefusal::None)
         m_rows.finish();
     return Step::Last;
+}
+
+XlsAnswerParser::Step XlsAnswerParser::readSheet(QDataStream &in)
+{
+    QString name;
+    if (const Step step = readText(in, &name); step != Step::Done)
+        return step;
+    ++m_sheets;
+    m_sheetName = std::move(name);
+    m_lastRow = 0;
+    return Step::Done;
 }
 
 XlsAnswerParser::Step XlsAnswerParser::readRow(QDataStream &in)
@@ -120,7 +147,21 @@ XlsAnswerParser::Step XlsAnswerParser::readRow(QDataStream &in)
         previous = column;
         cells.append({int(column), std::move(text), lostDigits == 1});
     }
+    const bool firstOfSheet = m_lastRow == 0;
     m_lastRow = number;
+    if (m_sheets <= 1) {
+        if (m_titles.isEmpty())
+            m_titles = cells;
+    } else if (firstOfSheet) {
+        m_sheetContinues = !m_titles.isEmpty() && sameCells(cells, m_titles);
+        if (m_sheetContinues)
+            m_rows.startSheet(m_sheetName);
+        else
+            m_rows.leaveOutSheet(m_sheetName);
+        return Step::Done;
+    } else if (!m_sheetContinues) {
+        return Step::Done;
+    }
     m_rows.startRow(number);
     for (const XlsCell &cell : std::as_const(cells))
         m_rows.setCell(cell.column, cell.text, cell.lostDigits);

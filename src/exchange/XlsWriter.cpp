@@ -1,5 +1,7 @@
 #include "exchange/XlsWriter.h"
 
+#include <algorithm>
+
 #include "data/PartialFile.h"
 #include "exchange/CompoundFileWriter.h"
 #include "exchange/LittleEndian.h"
@@ -35,7 +37,6 @@ constexpr int DimensionsSize = RecordHeaderSize + 14;
 constexpr int LabelSstSize = RecordHeaderSize + 10;
 constexpr int Window2Size = RecordHeaderSize + 18;
 constexpr int EofSize = RecordHeaderSize;
-constexpr int DataRowsPerSheet = XlsMaxRowsPerSheet - 1;  // below the title row
 // The cell format every cell uses: the built-in "@" (text) format, so that a number typed
 // into an exported cell later stays text like its neighbours.
 constexpr quint16 TextCellXf = 21;
@@ -256,13 +257,14 @@ bool failWith(QString *error, const QString &message)
 
 } // namespace
 
-bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
+bool WriteXls(const SheetTable &table, QIODevice &out, QString *error, int rowsPerSheet)
 {
+    const int dataRowsPerSheet = std::clamp(rowsPerSheet, 2, XlsMaxRowsPerSheet) - 1; // below the title row
     const int columns = int(table.titles.size());
     const int rowCount = std::max(0, table.rowCount);
     if (columns > XlsMaxColumns)
         return failWith(error, TooManyColumnsText(XlsMaxColumns, columns));
-    const int sheetCount = std::max(1, (rowCount + DataRowsPerSheet - 1) / DataRowsPerSheet);
+    const int sheetCount = std::max(1, (rowCount + dataRowsPerSheet - 1) / dataRowsPerSheet);
 
     // Collect the texts first: the shared string table sits in front of the sheets, and its
     // size decides where each sheet starts. An empty text gets no cell, as in a sheet typed
@@ -305,7 +307,7 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
             if (!addText(rowCells[std::size_t(c)].text(), index, rowHashes[std::size_t(c)]))
                 return failWith(error, CellTooLongText(r + 1, c + 1));
             if (index != NoText)
-                ++sheetCells[std::size_t(r / DataRowsPerSheet)];
+                ++sheetCells[std::size_t(r / dataRowsPerSheet)];
         }
     }
 
@@ -332,8 +334,8 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
         return !cancelled;
     };
     for (int s = 0; ok && s < sheetCount; ++s) {
-        const int firstRow = s * DataRowsPerSheet;
-        const int rows = std::min(DataRowsPerSheet, rowCount - firstRow);
+        const int firstRow = s * dataRowsPerSheet;
+        const int rows = std::min(dataRowsPerSheet, rowCount - firstRow);
         ok = writeSheet(sheets, s, titleStrings, cellStrings, firstRow, std::max(rows, 0), rowWritten);
     }
     ok = ok && sheets.flush() && file.finish();
@@ -344,12 +346,12 @@ bool WriteXls(const SheetTable &table, QIODevice &out, QString *error)
     return true;
 }
 
-bool WriteXlsFile(const SheetTable &table, const QString &path, QString *error)
+bool WriteXlsFile(const SheetTable &table, const QString &path, QString *error, int rowsPerSheet)
 {
     PartialFile file(path);
     if (!file.create())
         return failWith(error, CannotCreateFileText(path));
-    if (!WriteXls(table, file.file(), error))
+    if (!WriteXls(table, file.file(), error, rowsPerSheet))
         return false;
     return file.replace() || failWith(error, CannotReplaceFileText(path));
 }

@@ -8,6 +8,7 @@
 #include "exchange/SheetTable.h"
 #include "exchange/SheetRows.h"
 #include "exchange/TraineeImport.h"
+#include "exchange/XlsWriter.h"
 #include "exchange/XlsxFileReader.h"
 #include "SheetRowTexts.h"
 #include "support/RegisterFixture.h"
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void cellTexts();
     void ownExportsComeBackWhole_data();
     void ownExportsComeBackWhole();
+    void xlsListRunsOnIntoLaterSheets_data();
+    void xlsListRunsOnIntoLaterSheets();
     void failedOrStoppedExportKeepsTheEarlierFile_data();
     void failedOrStoppedExportKeepsTheEarlierFile();
     void refusalsAndProposedNumbers();
@@ -294,6 +297,51 @@ void TestImport::ownExportsComeBackWhole()
     for (const QString &column : TraineeColumnNames())
         QCOMPARE(StoredColumn(target, column), StoredColumn(source, column));
     QCOMPARE(storedCounts(target).nulls, 0);
+}
+
+void TestImport::xlsListRunsOnIntoLaterSheets_data()
+{
+    QTest::addColumn<int>("rowsPerSheet");
+    QTest::addColumn<int>("trainees");
+    QTest::addColumn<QString>("lastSheet"); // where the last trainee lands
+    QTest::addColumn<qint64>("lastRow");
+    QTest::newRow("three small sheets") << 3 << 5 << QStringLiteral("Sheet3") << qint64(2);
+    QTest::newRow("a full sheet") << XlsMaxRowsPerSheet << XlsMaxRowsPerSheet - 1 << QString() << qint64(XlsMaxRowsPerSheet);
+    QTest::newRow("one trainee over") << XlsMaxRowsPerSheet << XlsMaxRowsPerSheet << QStringLiteral("Sheet2") << qint64(2);
+}
+
+// A list our .xls export ran on into later sheets comes back whole, in order; the last trainee
+// repeats the first one's 学员编号, so its refusal tells on which sheet it stands.
+void TestImport::xlsListRunsOnIntoLaterSheets()
+{
+    QFETCH(int, rowsPerSheet);
+    QFETCH(int, trainees);
+    QFETCH(QString, lastSheet);
+    QFETCH(qint64, lastRow);
+    TestRunDirectory run;
+    const auto number = [trainees](int row) { return QString::number(row == trainees - 1 ? 1 : row + 1); };
+    const SheetTable table{{QStringLiteral("学员编号"), QStringLiteral("姓名")}, trainees, [&](int row, int column) {
+                               return SheetCell(column == 0 ? number(row) : QStringLiteral("学员%1").arg(row + 1));
+                           }};
+    const QString file = run.filePath(QStringLiteral("list.xls"));
+    QString error;
+    QVERIFY2(WriteXlsFile(table, file, &error, rowsPerSheet), qPrintable(error));
+    const QString target = run.filePath(QStringLiteral("target.mdb"));
+    QVERIFY(MakeRegister(target));
+    TraineeImport import;
+    importInto(target, file, import);
+    QCOMPARE(import.rowCount(), trainees);
+    QVERIFY(import.leftOutSheets().isEmpty());
+    QCOMPARE(import.refusals().size(), 1);
+    const TraineeImport::Refusal &refusal = import.refusals().front();
+    QCOMPARE(refusal.sheet, lastSheet);
+    QCOMPARE(refusal.sheetRow, lastRow);
+    QCOMPARE(refusal.reason, QStringLiteral("学员编号与第2行重复"));
+    if (!lastSheet.isEmpty())
+        QCOMPARE(RefusalPlace(refusal), QStringLiteral("工作表“%1”第%2行").arg(lastSheet).arg(lastRow));
+    const QStringList names = StoredColumn(target, QStringLiteral("姓名"));
+    QCOMPARE(names.size(), trainees - 1);
+    QCOMPARE(names.back(), QStringLiteral("学员%1").arg(trainees - 1));
 }
 
 void TestImport::failedOrStoppedExportKeepsTheEarlierFile_data()

@@ -21,6 +21,8 @@ void writeSummary(const TraineeImport &import, bool toStandardError)
     QString text = QStringLiteral("导入 %1 行，拒绝 %2 行\n").arg(import.acceptedCount()).arg(import.refusals().size());
     if (const QStringList ignored = import.ignoredTitles(); !ignored.isEmpty())
         text += QStringLiteral("忽略的栏目：%1\n").arg(ignored.join(QStringLiteral("、")));
+    if (const QStringList leftOut = import.leftOutSheets(); !leftOut.isEmpty())
+        text += QStringLiteral("忽略的工作表（栏目与第一张工作表不同）：%1\n").arg(leftOut.join(QStringLiteral("、")));
     if (!toStandardError) {
         WriteOut(text);
         return;
@@ -64,7 +66,7 @@ int RunImport(const QStringList &arguments)
         if (csv)
             out += CsvRecord({QString::number(refusal.sheetRow), refusal.number, refusal.reason});
         else
-            out += QStringLiteral("第%1行，学员编号“%2”：%3\n").arg(refusal.sheetRow).arg(refusal.number, refusal.reason);
+            out += QStringLiteral("%1，学员编号“%2”：%3\n").arg(RefusalPlace(refusal), refusal.number, refusal.reason);
     }
     WriteOut(out);
     return import.refusals().isEmpty() ? Done : Reported;
