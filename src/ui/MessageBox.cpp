@@ -1,6 +1,10 @@
 #include "ui/MessageBox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QMetaEnum>
 
 namespace vanteo {
@@ -37,6 +41,21 @@ MessageBox::Answer dismissed(MessageBox::Buttons buttons)
     return MessageBox::Answer::Cancel;
 }
 
+// A box is as wide as its text and buttons; a short text would leave the window system too
+// little room for the caption ("提…息!"). The box is held as wide as the caption in the bold
+// title font, with room for the window icon and the caption's buttons.
+void KeepCaptionWhole(QMessageBox &box, const QString &title)
+{
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int buttonsRoom = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(captionFont).horizontalAdvance(title) + buttonsRoom;
+    // The box sizes itself to its layout's least width, so the room is held there.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &title,
@@ -68,6 +87,7 @@ MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setEscapeButton(escape);
+    KeepCaptionWhole(box, title);
     box.exec();
 
     switch (box.standardButton(box.clickedButton())) {

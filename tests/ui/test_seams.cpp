@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,6 +136,8 @@ private slots:
     void realBoxAfterScript();
     void realBoxShowsPlainText_data();
     void realBoxShowsPlainText();
+    void realBoxShowsWholeCaption_data();
+    void realBoxShowsWholeCaption();
 
     // Dialogs, scripted
     void dialogsAnsweredAndRecorded();
@@ -379,6 +382,38 @@ void TestSeams::realBoxShowsPlainText_data()
 
     QTest::newRow("file link") << QStringLiteral("新版本 <a href=\"file:///etc/passwd\">x</a>");
     QTest::newRow("picture and markup") << QStringLiteral("<b>字段</b><img src=\"file:///etc/passwd\">");
+}
+
+void TestSeams::realBoxShowsWholeCaption_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short text") << QStringLiteral("重复") << QStringLiteral("提示信息!");
+    QTest::newRow("long caption") << QStringLiteral("好") << QStringLiteral("导入的文件中有无法识别的日期,请检查后再导入!");
+}
+
+// A box narrower than its caption leaves the window system room only for part of it.
+void TestSeams::realBoxShowsWholeCaption()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    m_strayWindows.reset();
+
+    int width = 0;
+    int captionWidth = 0;
+    ModalWatcher watcher([&](QWidget *w) {
+        QFont captionFont = w->font();
+        captionFont.setBold(true);
+        // The caption's text in a bold title font, and room for the window icon and the
+        // caption's three buttons, each about as wide as the title bar is high.
+        captionWidth = QFontMetrics(captionFont).horizontalAdvance(title)
+                     + 4 * w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        width = w->width();
+        w->close();
+    });
+    MessageBox::show(nullptr, text, title, Icon::Information);
+    QCOMPARE(watcher.seen(), 1);
+    QVERIFY2(width >= captionWidth, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(captionWidth)));
 }
 
 // Texts from outside (an update page, a column name of a copied file) must never turn into
