@@ -16,18 +16,45 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vanteo {
 
+AxisScale RoundScale(qreal least, qreal largest)
+{
+    AxisScale scale;
+    least = std::min<qreal>(least, 0);
+    largest = std::max<qreal>(largest, 0);
+    const qreal span = std::max<qreal>(largest - least, 1);
+    // The least round step that covers the span in MaxSteps steps; never below 1, as counts and
+    // amounts are shown whole.
+    for (qreal power = 1;; power *= 10) {
+        for (const qreal factor : {1, 2, 5}) {
+            scale.step = factor * power;
+            scale.low = std::floor(least / scale.step) * scale.step;
+            scale.high = std::max(std::ceil(largest / scale.step) * scale.step, scale.low + scale.step);
+            if (scale.tickCount() - 1 <= AxisScale::MaxSteps)
+                return scale;
+        }
+    }
+}
+
 namespace {
 
-QValueAxis *countAxis(qreal largest, const QString &title)
+QValueAxis *roundAxis(qreal least, qreal largest, const QString &title)
 {
+    const AxisScale scale = RoundScale(least, largest);
     auto *axis = new QValueAxis;
-    axis->setRange(0, std::max<qreal>(largest, 1));
+    axis->setRange(scale.low, scale.high);
+    axis->setTickCount(scale.tickCount());
     axis->setLabelFormat(QStringLiteral("%d"));
     axis->setTitleText(title);
     return axis;
+}
+
+QValueAxis *countAxis(qreal largest, const QString &title)
+{
+    return roundAxis(0, largest, title);
 }
 
 } // namespace
@@ -88,16 +115,16 @@ QChart *MonthChart(const StatisticsTally &tally)
     chart->addSeries(fees);
     auto *categories = new QBarCategoryAxis;
     categories->append(months);
+    // Upright, a month's label has only its bar's width and is cut down to "201…"; turned, it
+    // has the height under the chart.
+    categories->setLabelsAngle(-90);
     chart->addAxis(categories, Qt::AlignBottom);
     bars->attachAxis(categories);
     fees->attachAxis(categories);
     QValueAxis *counts = countAxis(largestCount, QStringLiteral("人数"));
     chart->addAxis(counts, Qt::AlignLeft);
     bars->attachAxis(counts);
-    auto *amounts = new QValueAxis;
-    amounts->setRange(leastFee, std::max<qreal>(largestFee, 1));
-    amounts->setLabelFormat(QStringLiteral("%d"));
-    amounts->setTitleText(QStringLiteral("元"));
+    QValueAxis *amounts = roundAxis(leastFee, largestFee, QStringLiteral("元"));
     chart->addAxis(amounts, Qt::AlignRight);
     fees->attachAxis(amounts);
     chart->legend()->setAlignment(Qt::AlignBottom);
