@@ -1,106 +1,98 @@
 #include "ui/StatusParts.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
+
+#include <algorithm>
 
 namespace vanteo {
 
-// A part that is as wide as its text; a value part may be narrowed when the bar is short of
-// room, and then shows its text elided, the whole of it in its tooltip. text() always holds the
-// whole text.
-class StatusParts::PartLabel : public QLabel
+// Lays the parts out in lines across the bar, each part as wide as its whole text: a caption
+// stays on the line of its value, and a pair or note that no longer fits on a line starts the
+// next one. The bar grows a line rather than cutting a value or the notes at the end.
+class StatusParts::PartsFlow : public QWidget
 {
 public:
-    PartLabel(const QString &text, bool narrowable, QWidget *parent) : QLabel(text, parent), m_narrowable(narrowable)
+    explicit PartsFlow(QWidget *parent) : QWidget(parent)
     {
-        // A caption sits close to its value; the room after a value parts it from the next caption.
-        setContentsMargins(0, 0, narrowable ? 6 : 0, 0);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    void showText(const QString &text)
+    void addUnit(const QList<QLabel *> &unit) { m_units.append(unit); }
+
+    // Places the parts again for the present width and texts; the bar follows a new height.
+    void arrange()
     {
-        setText(text);
-        updateTip();
+        const int lines = place(width(), true);
+        const int height = lines * lineHeight() + (lines - 1) * LineSpacing;
+        if (height != this->height() || minimumHeight() != height) {
+            setFixedHeight(height);
+            updateGeometry();
+        }
     }
 
-    QSize sizeHint() const override
-    {
-        QSize size = QLabel::sizeHint();
-        if (m_narrowable)
-            size.setWidth(std::max(size.width(), leastWidth()));
-        return size;
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        QSize size = QLabel::minimumSizeHint();
-        if (m_narrowable)
-            size.setWidth(leastWidth());
-        return size;
-    }
-
-    bool elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+    QSize sizeHint() const override { return QSize(widestUnit(), minimumHeight()); }
+    QSize minimumSizeHint() const override { return QSize(widestUnit(), minimumHeight()); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        QLabel::resizeEvent(event);
-        updateTip();
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!elided()) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        const QRect room = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
-        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+        QWidget::resizeEvent(event);
+        arrange();
     }
 
 private:
-    // A value is never narrower than a character and the ellipsis, whatever it holds: the bar's
-    // least width then does not change with the values.
-    int leastWidth() const
+    static constexpr int LineSpacing = 2;
+
+    static int unitWidth(const QList<QLabel *> &unit)
     {
-        const QMargins margins = contentsMargins();
-        return fontMetrics().horizontalAdvance(QStringLiteral("0…")) + margins.left() + margins.right();
+        int total = 0;
+        for (const QLabel *label : unit)
+            total += label->sizeHint().width();
+        return total;
     }
 
-    void updateTip() { setToolTip(elided() ? text() : QString()); }
-
-    bool m_narrowable;
-};
-
-namespace {
-
-// The bar lays its parts out without holding the window to their least widths. This holds it,
-// so a narrow window elides values instead of cutting captions; the least width is known once
-// the bar has laid out its size grip.
-class LeastWidthKeeper : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    int widestUnit() const
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
-            auto *bar = static_cast<QWidget *>(watched);
-            const int least = bar->minimumSizeHint().width();
-            if (bar->minimumWidth() != least)
-                bar->setMinimumWidth(least);
+        int widest = 0;
+        for (const QList<QLabel *> &unit : m_units)
+            widest = std::max(widest, unitWidth(unit));
+        return widest;
+    }
+
+    int lineHeight() const
+    {
+        int tallest = fontMetrics().height();
+        for (const QList<QLabel *> &unit : m_units)
+            for (const QLabel *label : unit)
+                tallest = std::max(tallest, label->sizeHint().height());
+        return tallest;
+    }
+
+    // Returns the number of lines the parts take at this width; moves them when asked.
+    int place(int room, bool move)
+    {
+        const int height = lineHeight();
+        int lines = 1;
+        int x = 0;
+        for (const QList<QLabel *> &unit : m_units) {
+            const int needed = unitWidth(unit);
+            if (x > 0 && x + needed > room) {
+                ++lines;
+                x = 0;
+            }
+            for (QLabel *label : unit) {
+                const int width = label->sizeHint().width();
+                if (move)
+                    label->setGeometry(x, (lines - 1) * (height + LineSpacing), width, height);
+                x += width;
+            }
         }
-        return false;
+        return lines;
     }
-};
 
-} // namespace
+    QList<QList<QLabel *>> m_units;
+};
 
 StatusParts::StatusParts(QStatusBar *bar)
 {
@@ -110,15 +102,22 @@ StatusParts::StatusParts(QStatusBar *bar)
     };
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setSizeGripEnabled(true);
+    m_flow = new PartsFlow(bar);
+    QList<QLabel *> pair;
     for (int index = 0; index < Count; ++index) {
-        // Odd parts hold values; the captions stay whole so every value keeps its name.
-        auto *part = new PartLabel(QString::fromUtf16(captions[index]), index % 2 == 1, bar);
+        auto *part = new QLabel(QString::fromUtf16(captions[index]), m_flow);
         part->setObjectName(QStringLiteral("状态条1_%1").arg(index));
-        // The last part takes the rest of the bar.
-        bar->addWidget(part, index == Count - 1 ? 1 : 0);
         m_parts.append(part);
+        // The room after a value or note parts it from the next caption.
+        const bool caption = index < FirstNote && index % 2 == 0;
+        part->setContentsMargins(0, 0, caption ? 0 : 8, 0);
+        pair.append(part);
+        if (!caption) {
+            m_flow->addUnit(pair);
+            pair.clear();
+        }
     }
-    bar->installEventFilter(new LeastWidthKeeper(bar));
+    bar->addWidget(m_flow, 1);
 }
 
 QString StatusParts::text(int part) const
@@ -128,8 +127,14 @@ QString StatusParts::text(int part) const
 
 void StatusParts::setText(int part, const QString &text)
 {
-    if (PartLabel *label = m_parts.value(part))
-        label->showText(text);
+    QLabel *label = m_parts.value(part);
+    if (!label)
+        return;
+    label->setText(text);
+    // A note may be long; its whole text is also at hand as a tooltip.
+    if (part >= FirstNote)
+        label->setToolTip(text);
+    m_flow->arrange();
 }
 
 } // namespace vanteo

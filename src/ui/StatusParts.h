@@ -3,13 +3,14 @@
 #include <QList>
 #include <QString>
 
+class QLabel;
 class QStatusBar;
 
 namespace vanteo {
 
-// The 18 parts of the status bar `状态条1`: even parts are fixed labels, odd parts show values.
-// Each part is as wide as its text; when the bar is short of room the values are elided, with
-// the whole text in their tooltip.
+// The 18 parts of the status bar `状态条1`: up to part 15, even parts are fixed captions and odd
+// parts show values; parts 16 and 17 hold notes. Every part shows its whole text: the bar takes
+// another line when one line cannot hold them all.
 class StatusParts
 {
 public:
@@ -22,6 +23,7 @@ public:
         TotalIncome = 11,
         TotalExpense = 13,
         Balance = 15,
+        FirstNote = 16,
         Count = 18
     };
 
@@ -31,8 +33,9 @@ public:
     void setText(int part, const QString &text);
 
 private:
-    class PartLabel;
-    QList<PartLabel *> m_parts;
+    class PartsFlow;
+    QList<QLabel *> m_parts;
+    PartsFlow *m_flow = nullptr;
 };
 
 } // namespace vanteo

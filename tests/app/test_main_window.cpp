@@ -4,18 +4,27 @@
 #include "app/WindowPlacement.h"
 #include "data/DatabaseTemplate.h"
 #include "data/SettingsFile.h"
+#include "data/TraineeColumns.h"
 #include "lists/RecordListView.h"
+#include "register/StudentFormPage.h"
 #include "register/StudentList.h"
+#include "support/MainWindowSession.h"
 #include "support/LoginDriver.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
 #include "support/WindowOnScreen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -329,16 +338,15 @@ private Q_SLOTS:
 
     void statusBarIsReadable_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("valuesWhole");
-        QTest::newRow("1024x768") << 1024 << true;
-        QTest::newRow("narrower than the values") << 640 << false;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize(1000, 700);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("narrower than one line of values") << QSize(640, 480);
     }
 
     void statusBarIsReadable()
     {
-        QFETCH(int, width);
-        QFETCH(bool, valuesWhole);
+        QFETCH(QSize, size);
         test::TestRunDirectory run;
         // Fees in the hundreds of millions make the longest values the bar shows.
         QVERIFY(test::MakeRegister(run.filePath(QStringLiteral("2026.mdb")),
@@ -347,31 +355,32 @@ private Q_SLOTS:
         MainWindow window;
         QVERIFY(startLoggedIn(window));
         window.show();
-        window.resize(width, 768);
+        window.resize(size);
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(part(window, 5), QStringLiteral("1366601000"));
         QVERIFY(part(window, 11).endsWith(QStringLiteral("万元")));
+        const QString warning = QStringLiteral("admin仍为默认密码,请在登录设置中修改");
+        QCOMPARE(part(window, 17), warning);
 
-        const QRect bar = window.statusBar()->contentsRect();
-        int rightOfPrevious = -1;
+        // Every part, the notes included, shows its whole text inside the bar, none over another.
+        QStatusBar *bar = window.statusBar();
+        QList<QRect> taken;
         for (int index = 0; index < 18; ++index) {
             const auto *label = window.findChild<QLabel *>(QStringLiteral("状态条1_%1").arg(index));
             const QString name = QStringLiteral("part %1 \"%2\"").arg(index).arg(label->text());
             QVERIFY2(label->isVisible(), qPrintable(name));
-            const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
-            // Captions are never cut; a cut value carries its whole text in its tooltip. The rest of
-            // the bar (part 17) holds notes, such as the default password's, that may be cut too.
-            if (index % 2 == 0 || (valuesWhole && index != 17))
-                QVERIFY2(whole, qPrintable(name));
-            QCOMPARE(label->toolTip(), whole ? QString() : label->text());
-            QVERIFY2(label->geometry().left() > rightOfPrevious, qPrintable(name));
-            QVERIFY2(bar.contains(label->geometry()), qPrintable(name));
-            rightOfPrevious = label->geometry().right();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(), qPrintable(name));
+            const QRect place(label->mapTo(bar, QPoint(0, 0)), label->size());
+            QVERIFY2(bar->rect().contains(place), qPrintable(name));
+            QVERIFY2(label->visibleRegion().boundingRect() == label->rect(), qPrintable(name));
+            for (const QRect &other : std::as_const(taken))
+                QVERIFY2(!other.intersects(place), qPrintable(name));
+            if (!label->text().isEmpty())
+                taken.append(place);
         }
-        if (!valuesWhole) {
-            const auto *total = window.findChild<QLabel *>(QStringLiteral("状态条1_5"));
-            QCOMPARE(total->toolTip(), QStringLiteral("1366601000"));
-        }
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("状态条1_17"))->toolTip(), warning);
+        QVERIFY(bar->geometry().bottom() <= window.rect().bottom());
     }
 
     void placementIsKeptForTheNextStart()
@@ -488,6 +497,91 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(browser->window()));
         const QString fault = test::PlacementFault(browser->window());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    void newListShowsItsFirstRowAtTheTop_data()
+    {
+        QTest::addColumn<bool>("query");
+        QTest::newRow("查询") << true;
+        QTest::newRow("刷新") << false;
+    }
+
+    // The clerk scrolled far down; the list that a query or 刷新 brings starts at its first row.
+    void newListShowsItsFirstRowAtTheTop()
+    {
+        QFETCH(bool, query);
+        test::MainWindowSession s;
+        QList<QStringList> trainees;
+        for (int t = 1; t <= 300; ++t)
+            trainees.append(test::TraineeFields(QString::number(t), QStringLiteral("学员%1").arg(t)));
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("a.mdb")), trainees));
+        QVERIFY(s.start());
+        RecordListView *list = studentList(s.window);
+        list->scrollToBottom();
+        QVERIFY(list->rowAt(0) > 200);
+        if (query) {
+            QVERIFY(s.trigger(QStringLiteral("按条件模糊查询")));
+            auto *fields = s.child<QComboBox>(QStringLiteral("组合框1"));
+            fields->setCurrentIndex(fields->findText(QStringLiteral("姓名")));
+            s.child<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("学员1"));
+            s.child<QPushButton>(QStringLiteral("按钮1"))->click();
+            QCOMPARE(list->model()->rowCount(), 111); // 1, 10-19, 100-199
+        } else {
+            QVERIFY(s.trigger(QStringLiteral("&X.刷新显示")));
+        }
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->rowAt(0), 0);
+    }
+
+    // The exams note counts the register as it is now: after 刷新, an add on the form, a delete
+    // and a switch to another register.
+    void examsNoteFollowsTheRegister()
+    {
+        test::MainWindowSession s;
+        const int exam = TraineeColumnIndex(QStringLiteral("科目1预约时间"));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const auto examToday = [&](const QString &number) {
+            QStringList fields = test::TraineeFields(number, QStringLiteral("学员") + number);
+            fields[exam] = today;
+            return fields;
+        };
+        const auto note = [](int count) { return QStringLiteral("今明两天有 %1 名学员考试").arg(count); };
+        const QString path = s.run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(path, {examToday(QStringLiteral("1"))}));
+        QVERIFY(test::MakeRegister(s.run.filePath(QStringLiteral("b.mdb"))));
+        QVERIFY(s.start());
+        QTRY_COMPARE(s.part(16), note(1));
+
+        QVERIFY(test::AddTrainees(path, {examToday(QStringLiteral("2"))}));
+        QVERIFY(s.trigger(QStringLiteral("&X.刷新显示")));
+        QTRY_COMPARE(s.part(16), note(2));
+
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
+        StudentFormPage *form = s.window.formPage();
+        form->setText(0, QStringLiteral("3"));
+        form->setText(1, QStringLiteral("学员3"));
+        form->setText(exam, today);
+        form->findChild<QPushButton *>(QStringLiteral("按钮新增"))->click();
+        QTRY_COMPARE(s.part(16), note(3));
+
+        studentList(s.window)->selectRow(0);
+        s.script.answer(MessageBox::Answer::Ok);
+        QVERIFY(s.trigger(QStringLiteral("&D.删除信息")));
+        QCOMPARE(test::StoredColumn(path, QStringLiteral("学员编号")).size(), 2);
+        QTRY_COMPARE(s.part(16), note(2));
+
+        QTimer::singleShot(0, [] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
+            databases->setCurrentIndex(databases->findText(QStringLiteral("b")));
+            if (databases->currentIndex() < 0)
+                databases->setCurrentIndex(databases->findText(QStringLiteral("b.mdb")));
+            window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
+        });
+        QVERIFY(s.trigger(QStringLiteral("&3.切换数据库")));
+        QTRY_COMPARE(s.part(3), QStringLiteral("0"));
+        QTRY_COMPARE(s.part(16), QString());
     }
 };
 
