@@ -136,9 +136,12 @@ void AccountSettingsWindow::loadAccounts()
     std::vector<ListRow> rows;
     AccountStore accounts(m_connection, m_records);
     m_shownVersions = accounts.versions();
-    for (const Account &account : accounts.accounts()) {
+    m_shownRoles.clear();
+    const QList<Account> all = accounts.accounts();
+    for (const Account &account : all) {
         if (!isAdministrator() && account.id != m_loggedInId)
             continue;
+        m_shownRoles.insert(account.id, RoleOf(account, all));
         ListRow row;
         row.recordId = account.id;
         row.append(account.userName);
@@ -154,6 +157,7 @@ void AccountSettingsWindow::rowPicked()
     if (row < 0)
         return;
     m_userNameBox->setText(m_model->cellText(row, 0));
+    m_administratorBox->setChecked(m_shownRoles.value(m_model->row(row).recordId) == AccountRole::Administrator);
     m_passwordBox->clear();
     m_oldPasswordBox->clear();
 }
@@ -244,6 +248,15 @@ void AccountSettingsWindow::changePassword()
     const bool ownAccount = account == m_loggedInId;
     if (!ownAccount && !administratorOnly())
         return;
+    // The password goes to the selected row: a user name typed over it must not be taken for
+    // the account being changed.
+    if (m_userNameBox->text() != m_model->cellText(m_list->selectedRow(), 0)) {
+        const QString text = isAdministrator()
+            ? QStringLiteral("用户名与列表中选中的用户不一致,请在列表中选中要改密码的用户.")
+            : QStringLiteral("操作员只能修改自己的密码,不能修改其他用户的密码.");
+        MessageBox::show(this, text, QStringLiteral("操作错误!"), MessageBox::Icon::Warning);
+        return;
+    }
     AccountStore accounts(m_connection, m_records);
     // Someone else at the desk of a logged-in operator must not take the account over. An
     // administrator needs no old password for another account, but one typed is checked all the

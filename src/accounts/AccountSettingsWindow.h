@@ -57,6 +57,8 @@ private:
     std::optional<qint64> m_loggedInId;
     // The version of each listed account when the list was filled (AccountStore::versions).
     QHash<qint64, QString> m_shownVersions;
+    // The role of each listed account, shown in the 管理员 box when its row is selected.
+    QHash<qint64, AccountRole> m_shownRoles;
     AccountRole m_role;
     RecordListModel *m_model = nullptr;
     RecordListView *m_list = nullptr;

@@ -498,6 +498,19 @@ private Q_SLOTS:
         QCOMPARE(script.shown().last().text, QStringLiteral("原密码不对,请输入您现在的密码."));
         QCOMPARE(storedRow(path, 26).digest, PasswordDigest(secondPassword()));
 
+        // Another account's name typed over the own row changes no one's password.
+        const StoredRow adminBefore = storedRow(path, 24);
+        list->selectRow(0);
+        window.findChild<QLineEdit *>(QStringLiteral("编辑框33"))->setText(Admin);
+        password->setText(QStringLiteral("新密码"));
+        oldPassword->setText(secondPassword());
+        change->click();
+        QCOMPARE(script.shown().last().text, QStringLiteral("操作员只能修改自己的密码,不能修改其他用户的密码."));
+        QCOMPARE(storedRow(path, 26).digest, PasswordDigest(secondPassword()));
+        QCOMPARE(storedRow(path, 24).digest, adminBefore.digest);
+        QCOMPARE(storedRow(path, 24).hash, adminBefore.hash);
+
+        list->clearSelection();
         list->selectRow(0);
         password->setText(QStringLiteral("新密码"));
         oldPassword->setText(secondPassword());
@@ -564,6 +577,21 @@ private Q_SLOTS:
         QCOMPARE(storedRow(path, 28).rights, QString::number(AdministratorRights));
         QVERIFY(PasswordMatches(QStringLiteral("p2"), storedRow(path, 28).hash));
         QVERIFY(!administrator->isChecked());
+
+        // Selecting a row shows that account's role.
+        auto *list = window.findChild<RecordListView *>(QStringLiteral("超级列表框1"));
+        const QHash<QString, bool> administrators{{Admin, true}, {QStringLiteral("123"), false},
+                                                  {QStringLiteral("前台"), false}, {QStringLiteral("校长"), true}};
+        int checked = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QString user = list->model()->index(row, 0).data().toString();
+            if (!administrators.contains(user))
+                continue;
+            list->selectRow(row);
+            QVERIFY2(administrator->isChecked() == administrators.value(user), qPrintable(user));
+            ++checked;
+        }
+        QCOMPARE(checked, administrators.size());
     }
 
     // The default-password check's answer is kept under the accounts' fingerprint: asked again
