@@ -39,6 +39,7 @@
 #include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
 #include "register/StudentStore.h"
+#include "register/TraineeWrites.h"
 #include "reports/PrintSetupWindow.h"
 #include "reports/RecordFormPrint.h"
 #include "ui/Dialogs.h"
@@ -203,6 +204,7 @@ void MainWindow::connectCommands()
     connect(m_studentPage, &StudentListPage::viewRequested, m_formPage, &StudentFormPage::viewSelected);
     connect(m_formPage, &StudentFormPage::pageRequested, m_pages, &QTabWidget::setCurrentIndex);
     connect(m_formPage, &StudentFormPage::feeTotalsChanged, this, &MainWindow::refreshIncomeTotals);
+    connect(m_formPage, &StudentFormPage::traineesWritten, this, &MainWindow::queueExamsNote);
     for (LedgerPage *page : {m_incomePage, m_expensePage}) {
         connect(page, &LedgerPage::manageTypesRequested, this, [this, page] {
             if (!page->store())
@@ -280,11 +282,6 @@ bool MainWindow::start()
         MessageBox::show(this, OpenFailureText(m_connection, m_state.databasePath), QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
     warnOfSharedFolder(m_state.databasePath);
     EnsureTraineeIndexes(m_connection);
-    // The exams note reads the trainees once more: it comes once the list holds every row and
-    // shows its totals, so that neither the first screen nor the rest of the list waits for it.
-    connect(
-        m_studentPage, &StudentListPage::statisticsShown, this,
-        [this] { QTimer::singleShot(0, this, &MainWindow::noteExamsSoon); }, Qt::SingleShotConnection);
     m_studentPage->loadStudentList();
     m_studentPage->loadQueryFields();
     m_expensePage->loadTypes();
@@ -345,6 +342,10 @@ void MainWindow::showStatistics(const RegisterStatistics &statistics)
     m_status->setText(StatusParts::TraineeCount, NumberToText(statistics.count));
     m_status->setText(StatusParts::TrainingFeeTotal, NumberToText(statistics.fee));
     m_status->setText(StatusParts::MiscFeeTotal, NumberToText(statistics.misc));
+    // The exams note reads the trainees once more: it follows every fill of the list (start,
+    // 刷新, an import, another register, another desk's change), once the list holds every row
+    // and shows its totals, so that neither the first screen nor the rest of the list waits for it.
+    queueExamsNote();
     // A long register's rows are read after the window is up; its income counts their fees.
     if (statistics.wholeRegister)
         refreshIncomeTotals();
@@ -604,13 +605,20 @@ void MainWindow::viewTrainee(qint64 recordId)
     list->readAllRows();
     const int row = list->rowOfRecord(recordId);
     if (row < 0) {
-        MessageBox::show(this, QStringLiteral("该学员不在当前列表中，请先刷新显示."), QStringLiteral("操作提示"),
-                         MessageBox::Icon::Information);
+        // Refreshing brings back a trainee left out of the list, never one deleted since.
+        const bool deleted = !TraineeWrites(m_connection).storedTexts(recordId);
+        MessageBox::show(this,
+                         deleted ? QStringLiteral("该学员已被删除,请重新检查后再查看.")
+                                 : QStringLiteral("该学员不在当前列表中，请先刷新显示."),
+                         QStringLiteral("操作提示"), MessageBox::Icon::Information);
         return;
     }
     m_studentPage->list()->selectRow(row);
     showMainPage();
     m_formPage->viewSelected();
+    // The form comes to the front, over the window the trainee was asked from.
+    raise();
+    activateWindow();
 }
 
 void MainWindow::noteExamsSoon()
@@ -620,6 +628,17 @@ void MainWindow::noteExamsSoon()
         trainees.insert(exam.recordId);
     m_status->setText(StatusParts::Count - 2,
                       trainees.isEmpty() ? QString() : QStringLiteral("今明两天有 %1 名学员考试").arg(trainees.size()));
+}
+
+void MainWindow::queueExamsNote()
+{
+    if (m_examsNoteQueued)
+        return;
+    m_examsNoteQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_examsNoteQueued = false;
+        noteExamsSoon();
+    });
 }
 
 void MainWindow::printCurrentPage()
@@ -739,8 +758,10 @@ void MainWindow::warnOfSharedFolder(const QString &path)
 void MainWindow::deleteStudent()
 {
     showMainPage();
-    if (m_changes->deleteSelected(this))
+    if (m_changes->deleteSelected(this)) {
         refreshIncomeTotals();
+        queueExamsNote();
+    }
 }
 
 void MainWindow::exitProgram()

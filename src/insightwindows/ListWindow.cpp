@@ -18,6 +18,9 @@ ListWindow::ListWindow(const QString &title, const QStringList &columnTitles, QW
     setObjectName(title);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own, not one held over the main window: a trainee asked from it is shown
+    // on the form, which must be able to come in front of it.
+    setWindowFlags(Qt::Window);
     PlaceWindow(this, QSize(900, 520));
     m_list->setObjectName(QStringLiteral("列表"));
     m_summary->setObjectName(QStringLiteral("概要"));

@@ -10,10 +10,12 @@
 #include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "support/MainWindowSession.h"
+#include "support/OutsideAccess.h"
 #include "support/TestStep.h"
 #include "support/WindowOnScreen.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -96,6 +98,18 @@ void TestInsightWindows::checkWindowListsAndOpensTrainee()
     // The row's trainee, not the first with that number, comes up on the record form.
     Session::doubleClick(window->list(), 2);
     QCOMPARE(s.window.formPage()->text(1), QStringLiteral("丙"));
+    // The main window with the form comes in front of the check window.
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), &s.window);
+    QVERIFY(s.window.formPage()->isVisible());
+
+    // A trainee deleted since the check cannot come back by refreshing: the check is out of date.
+    QVERIFY(RunOutside(s.run.filePath("a.mdb"), {QStringLiteral("delete from 学员管理 where 编号 = 3")}));
+    QVERIFY(s.trigger(QStringLiteral("&X.刷新显示")));
+    Session::doubleClick(window->list(), 2);
+    QCOMPARE(s.lastMessage(), QStringLiteral("该学员已被删除,请重新检查后再查看."));
+    window->findChild<QPushButton *>("按钮重新检查")->click();
+    QCOMPARE(window->list()->model()->rowCount(), 1);
 
     // The list exports as any list does.
     Dialogs::Script dialogs;
