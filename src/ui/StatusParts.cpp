@@ -23,6 +23,10 @@ public:
     // Places the parts again for the present width and texts; the bar follows a new height.
     void arrange()
     {
+        // Before the bar has its width, lines counted for a stray width would hold the window
+        // that tall.
+        if (!isVisible())
+            return;
         const int lines = place(width(), true);
         const int height = lines * lineHeight() + (lines - 1) * LineSpacing;
         if (height != this->height() || minimumHeight() != height) {
@@ -35,6 +39,12 @@ public:
     QSize minimumSizeHint() const override { return QSize(widestUnit(), minimumHeight()); }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        arrange();
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
