@@ -211,6 +211,37 @@ private Q_SLOTS:
         QTest::newRow("not our answer") << QByteArray("no rows here\n") << 100 << broken << 0;
     }
 
+    // A later sheet whose first row repeats the first sheet's titles continues the list without
+    // that row; one with other titles is left out and named.
+    void laterSheetsWithTheSameTitlesContinueTheList()
+    {
+        const XlsCell name{0, QStringLiteral("姓名")};
+        const XlsCell number{1, QStringLiteral("学员编号")};
+        const QByteArray bytes = answer([&](XlsAnswerWriter &writer, QDataStream &) {
+            writer.sheet(QStringLiteral("Sheet1"));
+            writer.row(1, {name, number});
+            writer.row(2, {{0, QStringLiteral("张三")}});
+            writer.sheet(QStringLiteral("统计"));
+            writer.row(1, {name, {1, QStringLiteral("人数")}});
+            writer.row(2, {{0, QStringLiteral("合计")}});
+            writer.sheet(QStringLiteral("Sheet2"));
+            writer.row(2, {name, number});
+            writer.row(5, {{1, QStringLiteral("0007")}});
+            writer.sheet(QStringLiteral("空表"));
+            writer.finish(XlsRefusal::None);
+        });
+        SheetRows rows;
+        XlsAnswerParser parser(rows);
+        parser.feed(bytes);
+        QCOMPARE(parser.state(), XlsAnswerParser::State::Finished);
+        QCOMPARE(SheetRowTexts(rows), (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("姓名"), QStringLiteral("学员编号")},
+                                                  {QStringLiteral("2"), QStringLiteral("张三")},
+                                                  {QStringLiteral("5"), QString(), QStringLiteral("0007")}}));
+        QCOMPARE(rows.sheetName(1), QString());
+        QCOMPARE(rows.sheetName(2), QStringLiteral("Sheet2"));
+        QCOMPARE(rows.leftOutSheets(), QStringList{QStringLiteral("统计")});
+    }
+
     void answersAreCheckedFrameByFrame()
     {
         QFETCH(QByteArray, bytes);
