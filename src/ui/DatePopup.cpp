@@ -3,6 +3,7 @@
 #include "data/Conversions.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,12 +52,20 @@ void DatePopup::pick(const QDate &date)
     m_field->setText(DateText(date));
 }
 
+bool DatePopup::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
 bool DatePopup::passKeyToField(QObject *receiver, QKeyEvent *key)
 {
-    // The month bar's year box keeps its digits: the clerk is choosing a year there.
+    // The month bar's year box keeps its digits: the clerk is choosing a year there. A key the
+    // window system hands to the calendar itself while the box is open is the box's too.
     const auto inYearBox = [](QObject *object) { return object && qobject_cast<QAbstractSpinBox *>(object); };
     if (!m_field || inYearBox(receiver) || inYearBox(receiver->parent()))
         return false;
+
     switch (key->key()) {
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
     case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
@@ -67,10 +76,15 @@ bool DatePopup::passKeyToField(QObject *receiver, QKeyEvent *key)
     }
     if (key->text().isEmpty() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete)
         return false;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+    if (auto *yearBox = findChild<QAbstractSpinBox *>(); yearBox && yearBox->isVisible()) {
+        yearBox->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(yearBox, &copy);
+        return true;
+    }
     // Keys typed right after the first one may still arrive here: they belong to the field too.
     hide();
     m_field->setFocus(Qt::PopupFocusReason);
-    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
     QCoreApplication::sendEvent(m_field, &copy);
     return true;
 }
@@ -78,8 +92,10 @@ bool DatePopup::passKeyToField(QObject *receiver, QKeyEvent *key)
 bool DatePopup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_watchedField) {
-        // The calendar takes the focus while it is open; any other loss of focus closes it.
-        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        // The calendar takes the focus while it is open, also when a click on a day or on the
+        // year moves it into one of the calendar's parts; any other loss of focus closes it.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            && !holdsFocus())
             hide();
         return false;
     }

@@ -25,6 +25,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the focus is in the calendar or one of its parts.
+    bool holdsFocus() const;
     // Writes the picked day into the field as DateText and closes.
     void pick(const QDate &date);
     // Hands a key the clerk typed to the field, closing the calendar; false for keys the

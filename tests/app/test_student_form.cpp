@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace vanteo;
 using Answer = MessageBox::Answer;
@@ -208,6 +210,51 @@ private Q_SLOTS:
         QVERIFY(!picker->isVisible());
         QCOMPARE(enrolled->text(), QString());
         QVERIFY(s.form->text(14).isEmpty()); // 科目1预约时间
+    }
+
+    void leftClickOnADayPicksIt_data()
+    {
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("the day the picker opens on") << true;
+        QTest::newRow("another day") << false;
+    }
+
+    // The click moves the focus from the field into the calendar; the calendar stays to take it.
+    void leftClickOnADayPicksIt()
+    {
+        QFETCH(bool, highlighted);
+        Session s({});
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
+        auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        const QDate shown = picker->selectedDate();
+        const QDate day = highlighted ? shown : shown.addDays(shown.day() == 1 ? 1 : -1);
+        const auto [days, cell] = test::DayCell(picker, day.day());
+        QTest::mouseClick(days, Qt::LeftButton, {}, cell);
+        QCOMPARE(field->text(), day.toString(Qt::ISODate));
+        QVERIFY(!picker->isVisible());
+    }
+
+    // The first click on the year opens its box with the picker still there, and the digits the
+    // clerk types (handed to the calendar itself, as X does) go into that box, not the field.
+    void yearIsTypedIntoTheYearBox()
+    {
+        Session s({});
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
+        auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框交费日期"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")), Qt::LeftButton);
+        QVERIFY(picker->isVisible());
+        auto *yearBox = picker->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+        QVERIFY(yearBox->isVisible());
+        yearBox->selectAll();
+        QTest::keyClicks(picker, QStringLiteral("2020"));
+        QCOMPARE(yearBox->text(), QStringLiteral("2020"));
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(picker->isVisible());
     }
 
     void rightClickOnADayPicksIt()
