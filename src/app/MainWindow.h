@@ -89,8 +89,11 @@ private:
     void openUpcomingExams();
     void openStatistics();
     void viewTrainee(qint64 recordId);
-    // After login: how many trainees have an exam today or tomorrow, on the status bar.
+    // How many trainees of the open register have an exam today or tomorrow, on the status bar.
     void noteExamsSoon();
+    // Counts again for the note once the window has answered: a burst of changes reads the
+    // register once.
+    void queueExamsNote();
     void printCurrentPage();
     void newDatabase();
     void backupDatabase();
@@ -140,6 +143,7 @@ private:
     QTimer *m_changesWaiting = nullptr;
     bool m_traineesChanged = false;
     bool m_ledgerChanged = false;
+    bool m_examsNoteQueued = false;
 };
 
 } // namespace vanteo

@@ -321,6 +321,7 @@ void StudentFormPage::addStudent()
     const std::optional<QString> added = m_changes.add(this, texts(), m_proposedNumber);
     if (!added)
         return;
+    Q_EMIT traineesWritten();
     Q_EMIT feeTotalsChanged();
     clearAllButNumber();
     const int number = TextToInt(*added);
@@ -332,6 +333,9 @@ void StudentFormPage::modifyStudent()
 {
     const QStringList saved = texts();
     const TraineeWriteOutcome outcome = m_changes.modify(this, saved, m_editRecord, m_shownTexts);
+    using Kind = TraineeWriteOutcome::Kind;
+    if (outcome.kind == Kind::Done || outcome.kind == Kind::ChangedElsewhere || outcome.kind == Kind::DeletedElsewhere)
+        Q_EMIT traineesWritten();
     if (outcome.kind == TraineeWriteOutcome::Kind::ChangedElsewhere) {
         // The clerk sees what the other desk stored and decides again; the totals followed the list row.
         fillForm(outcome.currentTexts);

@@ -47,6 +47,8 @@ Q_SIGNALS:
     void pageRequested(int page);
     // The shown fee totals changed.
     void feeTotalsChanged();
+    // A trainee was added or changed here, or found changed or deleted by another desk.
+    void traineesWritten();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

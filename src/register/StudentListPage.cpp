@@ -258,6 +258,9 @@ void StudentListPage::fillStudentList()
 {
     m_fillTimer->stop();
     ShowStudentRows(m_records, *m_model, [this] { readRestOfList(); });
+    // A new list (every trainee, or a query's) starts at its first row, not where the old one
+    // was scrolled to.
+    m_list->scrollToTop();
     m_fittedToFirstRows = !m_model->isComplete();
     applyHiddenColumns();
     if (!m_model->snapshot())

@@ -38,7 +38,7 @@ public:
 
     // Lists every trainee of the open register.
     void loadStudentList();
-    // Fills the list from the open record set: its first rows at once, the rest while the
+    // Fills the list from the open record set, shown from its first row: its first rows at once, the rest while the
     // window goes on answering; once all are read, closes the set and shows the statistics.
     void fillStudentList();
     // Re-applies the hidden columns kept in the settings file.
