@@ -118,9 +118,9 @@ StatusParts::StatusParts(QStatusBar *bar)
         auto *part = new QLabel(QString::fromUtf16(captions[index]), m_flow);
         part->setObjectName(QStringLiteral("状态条1_%1").arg(index));
         m_parts.append(part);
-        // The room after a value or note parts it from the next caption.
+        // A little room parts a caption from its value, more a value or note from the next caption.
         const bool caption = index < FirstNote && index % 2 == 0;
-        part->setContentsMargins(0, 0, caption ? 0 : 8, 0);
+        part->setContentsMargins(0, 0, caption ? 4 : 12, 0);
         pair.append(part);
         if (!caption) {
             m_flow->addUnit(pair);
