@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -497,6 +498,26 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(browser->window()));
         const QString fault = test::PlacementFault(browser->window());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The help's page on the data files is what a clerk follows to keep a copy: it names every
+    // file the program keeps in the run directory, the register's ledger among them.
+    void helpNamesEveryFileTheRegisterKeeps()
+    {
+        test::TestRunDirectory run;
+        MainWindow window;
+        QVERIFY(startLoggedIn(window));
+        QFile page(QStringLiteral(":/help/files.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString help = QString::fromUtf8(page.readAll());
+        const QString registerName = QStringLiteral("新数据库");
+        const QStringList kept = QDir(run.path()).entryList(QDir::Files);
+        QVERIFY2(kept.size() >= 5, qPrintable(kept.join(u' ')));
+        for (QString file : kept) {
+            // A register's files are named after it: the help shows them under a general name.
+            file.remove(registerName);
+            QVERIFY2(help.contains(file), qPrintable(file));
+        }
     }
 
     void newListShowsItsFirstRowAtTheTop_data()
