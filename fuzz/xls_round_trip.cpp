@@ -26,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QList<QStringList> lines;
     for (const QString &line : text.split(u'\n').mid(0, MaxRows + 1)) {
         QStringList cells = line.split(u'\t').mid(0, MaxColumns);
-        for (QString &cell : cells)
-            cell.truncate(MaxCellLength);
+        for (QString &cell : cells) {
+            // Cut whole characters: half a surrogate pair is no text a list could hold, and
+            // libfreexl refuses the whole workbook over one.
+            qsizetype length = qMin(cell.size(), MaxCellLength);
+            if (length < cell.size() && cell.at(length).isLowSurrogate())
+                --length;
+            cell.truncate(length);
+        }
         lines << cells;
     }
     const QStringList titles = lines.takeFirst();
