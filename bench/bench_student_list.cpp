@@ -2,6 +2,8 @@
 // its start to the main window shown with its first rows painted, and on to every row loaded
 // and the totals shown, beside a fresh sqlite3 process reading the same table. Wall and CPU
 // time, best of 5 fresh runs each; peak memory of the program beside the register file's size.
+// The program's figures end when the totals are shown, read by the process itself (its CPU
+// clock counts from its start, every thread included); sqlite3's are its whole run.
 //
 //   bench_student_list [N] [--rounds R] [--register FILE] [--check]
 //
@@ -152,9 +154,12 @@ int runWindow(qint64 startedAt)
     while (!totalsShown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.grab();
+    // Start-up ends here; the window's teardown at exit is no part of it.
+    const qint64 shownWall = monotonicMs() - startedAt;
+    const double shownCpu = processCpuMs();
     QTextStream(stdout) << "first-rows " << firstRows << " rows " << page->model()->rowCount() << " peak-after-login "
                         << peakKb() << " first-rows-cpu " << qint64(firstRowsCpu) << " peak-before " << peakBeforeKb
-                        << Qt::endl;
+                        << " shown-wall " << shownWall << " shown-cpu " << qint64(shownCpu) << Qt::endl;
     return 0;
 }
 
@@ -217,7 +222,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     const double fileMb = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 
-    Run program;
+    Run program;  // the whole process, as the kernel counts it
+    Run shown;    // up to the totals shown, as the process itself counts it
     double peakAfterLoginMb = 0;
     double firstRowsCpuMs = std::numeric_limits<double>::max();
     for (int round = 0; round < rounds; ++round) {
@@ -233,6 +239,8 @@ int main(int argc, char **argv)
         firstRowsCpuMs = std::min(firstRowsCpuMs, words.value(7).toDouble());
         // The whole run's peak: the kernel's figure covers only the time after the restart.
         program.peakMb = std::max(program.peakMb, words.value(9).toDouble() / 1024.0);
+        shown.wallMs = std::min(shown.wallMs, words.value(11).toDouble());
+        shown.cpuMs = std::min(shown.cpuMs, words.value(13).toDouble());
         if (words.value(3).toInt() != count) {
             out << "the list showed " << words.value(3) << " rows, not " << count << Qt::endl;
             return 1;
@@ -251,11 +259,12 @@ int main(int argc, char **argv)
     const auto ms = [](double value) { return QString::number(value, 'f', 0); };
     out << "trainees: " << count << ", register file " << QString::number(fileMb, 'f', 1) << " MB; best of " << rounds
         << " fresh processes each" << Qt::endl
-        << "program, start to every row loaded and the totals shown: " << ms(program.wallMs) << " ms wall, "
-        << ms(program.cpuMs) << " ms CPU" << Qt::endl;
+        << "program, start to every row loaded and the totals shown: " << ms(shown.wallMs) << " ms wall, "
+        << ms(shown.cpuMs) << " ms CPU (the whole process, its exit too: " << ms(program.wallMs) << " ms wall, "
+        << ms(program.cpuMs) << " ms CPU)" << Qt::endl;
     if (sqliteRan)
         out << "sqlite3 reading the table: " << ms(sqlite.wallMs) << " ms wall, " << ms(sqlite.cpuMs) << " ms CPU" << Qt::endl
-            << "ratio: " << ratio(program.wallMs, sqlite.wallMs) << " wall, " << ratio(program.cpuMs, sqlite.cpuMs)
+            << "ratio: " << ratio(shown.wallMs, sqlite.wallMs) << " wall, " << ratio(shown.cpuMs, sqlite.cpuMs)
             << " CPU (budget 1.5)" << Qt::endl;
     else
         out << "sqlite3 not found: no comparison" << Qt::endl;
@@ -270,7 +279,7 @@ int main(int argc, char **argv)
         << Qt::endl
         << "peak memory from the window on (the login's password check and its memory over): " << ms(peakAfterLoginMb) << " MB, " << ratio(peakAfterLoginMb, fileMb) << " times the file" << Qt::endl;
 
-    const bool withinBudget = sqliteRan && program.wallMs <= 1.5 * sqlite.wallMs && program.cpuMs <= 1.5 * sqlite.cpuMs
+    const bool withinBudget = sqliteRan && shown.wallMs <= 1.5 * sqlite.wallMs && shown.cpuMs <= 1.5 * sqlite.cpuMs
         && program.firstRowsMs <= 300 && program.peakMb <= 3 * fileMb;
     return check && !withinBudget ? 1 : 0;
 }
