@@ -563,6 +563,7 @@ void MainWindow::exportList(RecordListModel *list)
 void MainWindow::openCheckWindow()
 {
     auto *window = new CheckWindow(m_connection, this);
+    connect(this, &MainWindow::traineesReread, window, &CheckWindow::runChecks);
     connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
     connect(window, &ListWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
@@ -572,6 +573,7 @@ void MainWindow::openCheckWindow()
 void MainWindow::openUpcomingExams()
 {
     auto *window = new UpcomingExamsWindow(m_connection, this);
+    connect(this, &MainWindow::traineesReread, window, &UpcomingExamsWindow::findExams);
     connect(window, &ListWindow::exportRequested, this, &MainWindow::exportList);
     connect(window, &ListWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     connect(window, &ListWindow::traineeRequested, this, &MainWindow::viewTrainee);
@@ -638,6 +640,7 @@ void MainWindow::queueExamsNote()
     QTimer::singleShot(0, this, [this] {
         m_examsNoteQueued = false;
         noteExamsSoon();
+        Q_EMIT traineesReread();
     });
 }
 

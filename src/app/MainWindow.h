@@ -56,6 +56,11 @@ public:
     // totals that follow (the trainee fees still count as income).
     void clearLedger();
 
+Q_SIGNALS:
+    // The trainees were read anew (a fill of the list, another register, a change, a delete):
+    // the open 数据检查 and 待考名单 windows follow, so none shows another register's figures.
+    void traineesReread();
+
 protected:
     // Keeps the window's size and position for the next run.
     void closeEvent(QCloseEvent *event) override;

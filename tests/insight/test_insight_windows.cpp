@@ -16,6 +16,8 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -80,6 +82,7 @@ private slots:
     void statusBarNotesExamsSoon_data();
     void statusBarNotesExamsSoon();
     void upcomingExamsWindowLists();
+    void windowsFollowTheRegister();
     void statisticsOfChosenRegisters();
     void windowsOpenOverTheMainWindowOnTheScreen_data();
     void windowsOpenOverTheMainWindowOnTheScreen();
@@ -103,11 +106,10 @@ void TestInsightWindows::checkWindowListsAndOpensTrainee()
     QCOMPARE(QApplication::activeWindow(), &s.window);
     QVERIFY(s.window.formPage()->isVisible());
 
-    // A trainee deleted since the check cannot come back by refreshing: the check is out of date.
+    // A trainee another desk deleted leaves the check once the list is read again.
     QVERIFY(RunOutside(s.run.filePath("a.mdb"), {QStringLiteral("delete from 学员管理 where 编号 = 3")}));
     QVERIFY(s.trigger(QStringLiteral("&X.刷新显示")));
-    Session::doubleClick(window->list(), 2);
-    QCOMPARE(s.lastMessage(), QStringLiteral("该学员已被删除,请重新检查后再查看."));
+    QTRY_COMPARE(window->list()->model()->rowCount(), 1);
     window->findChild<QPushButton *>("按钮重新检查")->click();
     QCOMPARE(window->list()->model()->rowCount(), 1);
 
@@ -184,6 +186,38 @@ void TestInsightWindows::upcomingExamsWindowLists()
     QCOMPARE(window->list()->listModel()->rowCount(), 3);
     Session::doubleClick(window->list(), 1);
     QCOMPARE(s.window.formPage()->text(1), QStringLiteral("甲"));
+}
+
+// An add on the form and a switch to another register reach the open windows: none keeps
+// showing figures the register no longer has.
+void TestInsightWindows::windowsFollowTheRegister()
+{
+    Session s({Trainee("A1", "甲", Values("科目1预约时间=" + day(0)))},
+              {Trainee("B1", "乙", Values("路考预约时间=" + day(1))), Trainee("B1", "丙")});
+    auto *exams = s.open<UpcomingExamsWindow>("&K.待考名单", "待考名单");
+    auto *checks = s.open<CheckWindow>("&J.数据检查", "数据检查");
+    QVERIFY(exams && checks);
+    QCOMPARE(Session::rows(exams->list()), QStringList{day(0) + ",科目1,A1,甲,,,," + day(0)});
+    QCOMPARE(checks->list()->model()->rowCount(), 0);
+
+    QVERIFY(s.trigger("&Z.新增信息"));
+    StudentFormPage *form = s.window.formPage();
+    form->setText(0, "A2");
+    form->setText(1, "丁");
+    form->setText(TraineeColumnIndex(QStringLiteral("桩考预约时间")), day(1));
+    form->findChild<QPushButton *>("按钮新增")->click();
+    QTRY_COMPARE(exams->list()->model()->rowCount(), 2);
+
+    QTimer::singleShot(0, [] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
+        databases->setCurrentIndex(std::max(databases->findText(QStringLiteral("b")), databases->findText(QStringLiteral("b.mdb"))));
+        window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
+    });
+    QVERIFY(s.trigger(QStringLiteral("&3.切换数据库")));
+    QTRY_COMPARE(Session::rows(exams->list()), QStringList{day(1) + ",路考,B1,乙,,,," + day(1)});
+    QTRY_COMPARE(checks->list()->model()->rowCount(), 2);
 }
 
 void TestInsightWindows::statisticsOfChosenRegisters()
