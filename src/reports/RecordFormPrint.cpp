@@ -2,12 +2,13 @@
 
 #include "ui/Dialogs.h"
 
+#include <QLineEdit>
 #include <QPainter>
-
-#include <algorithm>
 #include <QPixmap>
 #include <QPrinter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vanteo {
 
@@ -20,7 +21,7 @@ bool PrintRecordForm(QWidget *page, QPrinter &printer, QWidget *dialogParent)
 
     // The page renders itself, so the picture is whole even where other windows cover it.
     const QWidget *window = page->window();
-    const QPixmap picture = window->isVisible() && !window->isMinimized() ? page->grab() : QPixmap();
+    const QPixmap picture = window->isVisible() && !window->isMinimized() ? RecordFormPicture(page) : QPixmap();
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -33,6 +34,27 @@ bool PrintRecordForm(QWidget *page, QPrinter &printer, QWidget *dialogParent)
                            QRectF(picture.rect()));
     }
     return painter.end();
+}
+
+QPixmap RecordFormPicture(QWidget *page)
+{
+    struct Selection
+    {
+        QLineEdit *field;
+        int start;
+        int length;
+    };
+    QList<Selection> selections;
+    for (QLineEdit *field : page->findChildren<QLineEdit *>()) {
+        if (field->hasSelectedText()) {
+            selections.append({field, field->selectionStart(), field->selectionLength()});
+            field->deselect();
+        }
+    }
+    const QPixmap picture = page->grab();
+    for (const Selection &selection : std::as_const(selections))
+        selection.field->setSelection(selection.start, selection.length);
+    return picture;
 }
 
 } // namespace vanteo

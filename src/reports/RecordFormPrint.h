@@ -1,5 +1,6 @@
 #pragma once
 
+class QPixmap;
 class QPrinter;
 class QWidget;
 
@@ -9,5 +10,9 @@ namespace vanteo {
 // nothing when it is cancelled. A hidden or minimised window gives a sheet without a picture.
 // Returns true when a sheet was printed.
 bool PrintRecordForm(QWidget *page, QPrinter &printer, QWidget *dialogParent);
+
+// The page as it renders itself, without the text selected in its fields: a selection is the
+// operator's, not the record's. The selections are back as they were afterwards.
+QPixmap RecordFormPicture(QWidget *page);
 
 } // namespace vanteo

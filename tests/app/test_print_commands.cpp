@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
+#include "register/StudentFormPage.h"
 #include "register/StudentListPage.h"
 #include "reports/BuildReport.h"
 #include "reports/PrintSetupWindow.h"
@@ -169,6 +170,25 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(images.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3); // two heading lines and the one picture
         QVERIFY(lines.last().trimmed().startsWith(u'1'));
+    }
+
+    // The text selected in a field (the operator's doing) is not on the printed form.
+    void recordFormPictureLeavesOutTheSelection()
+    {
+        Session s;
+        s.showPage(1);
+        auto *page = s.child<QTabWidget>("高级选择夹1");
+        QLineEdit *field = s.window.formPage()->findChildren<QLineEdit *>().value(1);
+        QVERIFY(field);
+        field->setText(QStringLiteral("张三丰"));
+        field->setSelection(1, 2);
+        const QImage selected = page->grab().toImage();
+        const QImage picture = RecordFormPicture(page).toImage();
+        QCOMPARE(field->selectedText(), QStringLiteral("三丰"));
+        field->deselect();
+        const QImage plain = page->grab().toImage();
+        QVERIFY(selected != plain); // the selection shows on screen
+        QCOMPARE(picture, plain);
     }
 
     // The preview saves "a" as a.pdf; an earlier a.pdf is replaced only after Yes.
