@@ -153,7 +153,9 @@ int runWindow(qint64 startedAt)
     QObject::connect(page, &vanteo::StudentListPage::statisticsShown, &window, [&totalsShown] { totalsShown = true; });
     while (!totalsShown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    window.grab();
+    // The totals are painted as the window paints any change: what changed since, into its
+    // backing store (queued timers, such as the exams note that follows, are not run).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     // Start-up ends here; the window's teardown at exit is no part of it.
     const qint64 shownWall = monotonicMs() - startedAt;
     const double shownCpu = processCpuMs();
