@@ -1,10 +1,10 @@
 #include "data/RowReader.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <sqlite3.h>

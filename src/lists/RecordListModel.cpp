@@ -1,6 +1,7 @@
 #include "lists/RecordListModel.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace vanteo {
 
@@ -57,20 +58,22 @@ QStringView RecordListModel::cell(int row, int column) const
     return m_snapshot->value(slot, column + m_firstField);
 }
 
-void RecordListModel::rowCells(int row, std::vector<QStringView> &cells) const
+std::span<const QStringView> RecordListModel::rowCells(int row, std::vector<QStringView> &room) const
 {
-    const int columns = columnCount();
+    const std::size_t columns = std::size_t(columnCount());
     if (row < 0 || row >= rowCount() || isOwn(m_order[std::size_t(row)])) {
-        cells.resize(std::size_t(columns));
-        for (int c = 0; c < columns; ++c)
-            cells[std::size_t(c)] = cell(row, c);
-        return;
+        room.resize(columns);
+        for (std::size_t c = 0; c < columns; ++c)
+            room[c] = cell(row, int(c));
+        return {room.data(), columns};
     }
-    // The row's fields, then the shown ones moved to the front; columns past the fields stay empty.
-    cells.assign(std::size_t(std::max(m_snapshot->fieldCount(), m_firstField + columns)), QStringView());
-    m_snapshot->rowValues(m_order[std::size_t(row)], cells.data());
-    cells.erase(cells.begin(), cells.begin() + m_firstField);
-    cells.resize(std::size_t(columns));
+    // The row's fields as they lie; the shown ones start at m_firstField, and columns past the
+    // fields stay empty.
+    const auto fields = std::size_t(m_snapshot->fieldCount());
+    room.resize(std::max(fields, std::size_t(m_firstField) + columns));
+    std::fill(room.begin() + qsizetype(fields), room.end(), QStringView());
+    m_snapshot->rowValues(m_order[std::size_t(row)], room.data());
+    return {room.data() + m_firstField, columns};
 }
 
 int RecordListModel::cellImage(int row, int column) const
@@ -140,8 +143,8 @@ bool RecordListModel::showNewSnapshotRows()
     if (read > m_snapshotRowsShown) {
         const int first = rowCount();
         beginInsertRows({}, first, first + (read - m_snapshotRowsShown) - 1);
-        for (int r = m_snapshotRowsShown; r < read; ++r)
-            m_order.push_back(r);
+        m_order.resize(std::size_t(first + (read - m_snapshotRowsShown)));
+        std::iota(m_order.begin() + first, m_order.end(), Slot(m_snapshotRowsShown));
         m_snapshotRowsShown = read;
         endInsertRows();
     }

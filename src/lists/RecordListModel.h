@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vanteo {
@@ -47,9 +48,9 @@ public:
     QStringView cell(int row, int column) const;
     QString cellText(int row, int column) const { return cell(row, column).toString(); }
     ListRowView row(int row) const;
-    // Every cell of a row at once, columnCount() of them, into cells: one look-up of the row, for
-    // passes over the whole list.
-    void rowCells(int row, std::vector<QStringView> &cells) const;
+    // Every cell of a row at once, columnCount() of them, as views kept in room: one look-up of
+    // the row and no copying, for passes over the whole list.
+    std::span<const QStringView> rowCells(int row, std::vector<QStringView> &room) const;
     // -1 for none.
     int cellImage(int row, int column) const;
 

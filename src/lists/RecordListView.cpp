@@ -105,9 +105,9 @@ QList<int> RecordListView::fittedColumnWidths() const
     // Per column, the few widest cells by estimate, kept as a min-heap of (estimate, row). The
     // rows are walked one by one, each row's text once, which keeps the memory reads in order.
     auto widest = std::vector<std::vector<std::pair<int, int>>>(std::size_t(columns));
-    std::vector<QStringView> cells;
+    std::vector<QStringView> room;
     for (int r = 0; r < rows; ++r) {
-        m_model->rowCells(r, cells);
+        const std::span<const QStringView> cells = m_model->rowCells(r, room);
         for (int c = 0; c < columns; ++c) {
             auto &heap = widest[std::size_t(c)];
             const int estimate = cache.estimate(cells[std::size_t(c)]);

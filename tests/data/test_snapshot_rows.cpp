@@ -3,6 +3,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/RowReader.h"
 #include "data/SnapshotRows.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
@@ -17,6 +18,36 @@ class TestSnapshotRows : public QObject
     Q_OBJECT
 
 private slots:
+    // The reader's own UTF-8 decoding, with its fast path for ASCII runs.
+    void decodesUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const auto same = [](const char *name, const QByteArray &bytes) {
+            QTest::newRow(name) << bytes << QString::fromUtf8(bytes);
+        };
+        same("short ascii", "2019");
+        same("ascii of eight", "20190102");
+        same("ascii runs past eight", "440150197009191513 and then some more ascii");
+        same("ascii then chinese", "2019-01-02深圳市宝安区新港西路25号");
+        same("chinese then ascii run", "张教练ABCDEFGHIJKLMNOPQ");
+        same("four-byte character", "a\xF0\x9F\x98\x80" "bcdefghij");
+        same("empty", "");
+        QTest::newRow("lone lead byte at the end") << QByteArray("12345678\xE5\xAD") << u"12345678\uFFFD"_s;
+        QTest::newRow("over-long zero") << QByteArray("a\xC0\x80" "b") << u"a\uFFFDb"_s;
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80z") << u"\uFFFDz"_s;
+        QTest::newRow("stray continuation") << QByteArray("\x80" "abcdefgh") << u"\uFFFDabcdefgh"_s;
+    }
+
+    void decodesUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        std::vector<char16_t> out(std::size_t(bytes.size()) + 8, u'#');
+        const char16_t *end = DecodeUtf8(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), out.data());
+        QCOMPARE(QStringView(out.data(), end - out.data()).toString(), text);
+    }
+
     void valuesStayWhereTheyAreAsPagesFill()
     {
         // 3,000 rows of about 700 units fill several pages; one row is larger than a page.
