@@ -47,8 +47,11 @@ QString pendingAppointmentsStatement(const QList<int> &columns)
 
 } // namespace
 
-QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDate &today, int days, bool *ok)
+QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDate &today, int days, bool *ok,
+                                      int *unreadable)
 {
+    if (unreadable)
+        *unreadable = 0;
     const QList<int> columns = neededColumns();
     RecordSet records(connection);
     const bool opened = records.open(pendingAppointmentsStatement(columns), RecordSet::Source::Statement);
@@ -66,6 +69,8 @@ QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDat
             if (!cells[stage.pass].isEmpty())
                 continue;
             const TraineeDate date = ReadTraineeDate(cells[stage.appointment]);
+            if (date.isInvalid() && unreadable)
+                ++*unreadable;
             if (!date.isValid() || date.date < today || date.date > last)
                 continue;
             exams.append({date.date, cells[stage.appointment].toString(), stage.stage, records.fieldView(0).toLongLong(),

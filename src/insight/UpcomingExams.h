@@ -24,8 +24,10 @@ struct UpcomingExam
 
 // Appointments of any stage from today to days - 1 days later (days 7: today and the six days
 // after) whose stage's 合格时间 is empty, by date, then time as written, then 编号, then stage order.
-// Appointment cells that are no valid date are left out. ok is false when the trainees cannot be read.
-QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDate &today, int days, bool *ok = nullptr);
+// Appointment cells that are no valid date are left out and counted in unreadable. ok is false
+// when the trainees cannot be read.
+QList<UpcomingExam> FindUpcomingExams(DatabaseConnection &connection, const QDate &today, int days, bool *ok = nullptr,
+                                      int *unreadable = nullptr);
 
 // The columns of the exam list, and one exam as its row.
 QStringList UpcomingExamTitles();

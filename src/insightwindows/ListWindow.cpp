@@ -24,6 +24,7 @@ ListWindow::ListWindow(const QString &title, const QStringList &columnTitles, QW
     PlaceWindow(this, QSize(900, 520));
     m_list->setObjectName(QStringLiteral("列表"));
     m_summary->setObjectName(QStringLiteral("概要"));
+    m_summary->setWordWrap(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);

@@ -31,7 +31,8 @@ UpcomingExamsWindow::UpcomingExamsWindow(DatabaseConnection &connection, QWidget
 void UpcomingExamsWindow::findExams()
 {
     bool read = false;
-    const QList<UpcomingExam> exams = FindUpcomingExams(m_connection, QDate::currentDate(), m_days->value(), &read);
+    int unreadable = 0;
+    const QList<UpcomingExam> exams = FindUpcomingExams(m_connection, QDate::currentDate(), m_days->value(), &read, &unreadable);
     std::vector<std::pair<qint64, QStringList>> rows;
     rows.reserve(std::size_t(exams.size()));
     for (const UpcomingExam &exam : exams)
@@ -40,7 +41,10 @@ void UpcomingExamsWindow::findExams()
     if (!read)
         setSummary(QStringLiteral("无法读取学员资料，请检查数据库."));
     else
-        setSummary(QStringLiteral("%1 天内待考 %2 人次.").arg(m_days->value()).arg(exams.size()));
+        // An appointment that is no date cannot be placed in the days: it is told, not dropped unseen.
+        setSummary(QStringLiteral("%1 天内待考 %2 人次.").arg(m_days->value()).arg(exams.size())
+                   + (unreadable == 0 ? QString()
+                                      : QStringLiteral("另有 %1 个预约时间不是有效日期，未能列入，可用“数据检查”找出.").arg(unreadable)));
 }
 
 } // namespace vanteo

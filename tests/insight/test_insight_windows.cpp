@@ -176,11 +176,14 @@ void TestInsightWindows::statusBarNotesExamsSoon()
 void TestInsightWindows::upcomingExamsWindowLists()
 {
     Session s({Trainee("A1", "甲", Values("科目1预约时间=" + day(3) + ";桩考预约时间=" + day(10))),
-               Trainee("A2", "乙", Values("路考预约时间=" + day(0) + " 9:00;车型=C1"))});
+               Trainee("A2", "乙", Values("路考预约时间=" + day(0) + " 9:00;车型=C1")),
+               Trainee("A3", "丙", Values("科目1预约时间= " + day(1) + ";场地预约时间=" + day(1) + "号"))});
     auto *window = s.open<UpcomingExamsWindow>("&K.待考名单", "待考名单");
     QVERIFY(window);
     QCOMPARE(Session::rows(window->list()),
              (QStringList{day(0) + ",路考,A2,乙,C1,,," + day(0) + " 9:00", day(3) + ",科目1,A1,甲,,,," + day(3)}));
+    // Appointments that are no valid date are not listed, but not passed over in silence either.
+    QCOMPARE(window->summary(), QStringLiteral("7 天内待考 2 人次.另有 2 个预约时间不是有效日期，未能列入，可用“数据检查”找出."));
     window->findChild<QSpinBox *>("天数")->setValue(11);
     window->findChild<QPushButton *>("按钮查询")->click();
     QCOMPARE(window->list()->listModel()->rowCount(), 3);
