@@ -101,7 +101,8 @@ bool runFresh(const QString &program, const QStringList &arguments, Run &best, Q
     }
     best.wallMs = std::min(best.wallMs, wall);
     best.cpuMs = std::min(best.cpuMs, cpu);
-    // The children's peak is the largest of any child so far: the program runs before sqlite3.
+    // The children's peak is the largest of any child so far: the program's, as sqlite3 holds
+    // only its page cache.
     best.peakMb = std::max(best.peakMb, double(after.ru_maxrss) / 1024.0);
     if (output)
         *output = process.readAllStandardOutput();
@@ -228,6 +229,10 @@ int main(int argc, char **argv)
     Run shown;    // up to the totals shown, as the process itself counts it
     double peakAfterLoginMb = 0;
     double firstRowsCpuMs = std::numeric_limits<double>::max();
+    Run sqlite;
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    bool sqliteRan = !sqlite3.isEmpty();
+    // The two take turns, so that both meet the machine as it is at the time.
     for (int round = 0; round < rounds; ++round) {
         QByteArray output;
         const QString startedAt = QString::number(monotonicMs());
@@ -247,13 +252,9 @@ int main(int argc, char **argv)
             out << "the list showed " << words.value(3) << " rows, not " << count << Qt::endl;
             return 1;
         }
+        if (sqliteRan)
+            sqliteRan = runFresh(sqlite3, {file, QStringLiteral("select * from 学员管理")}, sqlite);
     }
-
-    Run sqlite;
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    bool sqliteRan = !sqlite3.isEmpty();
-    for (int round = 0; sqliteRan && round < rounds; ++round)
-        sqliteRan = runFresh(sqlite3, {file, QStringLiteral("select * from 学员管理")}, sqlite);
 
     const double checkMs = passwordCheckMs(rounds);
     const double firstRowsLessCheckMs = program.firstRowsMs - std::max(checkMs, 0.0);
