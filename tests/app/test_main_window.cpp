@@ -591,16 +591,7 @@ private Q_SLOTS:
         QCOMPARE(test::StoredColumn(path, QStringLiteral("学员编号")).size(), 2);
         QTRY_COMPARE(s.part(16), note(2));
 
-        QTimer::singleShot(0, [] {
-            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
-            databases->setCurrentIndex(databases->findText(QStringLiteral("b")));
-            if (databases->currentIndex() < 0)
-                databases->setCurrentIndex(databases->findText(QStringLiteral("b.mdb")));
-            window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
-        });
-        QVERIFY(s.trigger(QStringLiteral("&3.切换数据库")));
+        QVERIFY(s.switchRegister(QStringLiteral("b.mdb")));
         QTRY_COMPARE(s.part(3), QStringLiteral("0"));
         QTRY_COMPARE(s.part(16), QString());
     }

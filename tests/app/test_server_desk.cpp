@@ -78,14 +78,7 @@ private Q_SLOTS:
         Session s;
         QVERIFY(s.start());
         QCOMPARE(s.names(), QStringList{"甲"});
-        QTimer::singleShot(0, [&] {
-            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
-            databases->setCurrentIndex(databases->findData(s.intake));
-            window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
-        });
-        QVERIFY(s.trigger("&3.切换数据库"));
+        QVERIFY(s.switchRegister(s.intake));
         QCOMPARE(s.names(), (QStringList{"服", "务"}));
         QVERIFY(s.window.windowTitle().endsWith(RegisterAddress::parse(s.intake).displayName()));
         // The intake keeps a ledger of its own, so its pages work there too.

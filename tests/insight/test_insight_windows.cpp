@@ -16,8 +16,6 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -211,14 +209,7 @@ void TestInsightWindows::windowsFollowTheRegister()
     form->findChild<QPushButton *>("按钮新增")->click();
     QTRY_COMPARE(exams->list()->model()->rowCount(), 2);
 
-    QTimer::singleShot(0, [] {
-        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        auto *databases = window->findChild<QComboBox *>(QStringLiteral("组合框1"));
-        databases->setCurrentIndex(std::max(databases->findText(QStringLiteral("b")), databases->findText(QStringLiteral("b.mdb"))));
-        window->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
-    });
-    QVERIFY(s.trigger(QStringLiteral("&3.切换数据库")));
+    QVERIFY(s.switchRegister(QStringLiteral("b.mdb")));
     QTRY_COMPARE(Session::rows(exams->list()), QStringList{day(1) + ",路考,B1,乙,,,," + day(1)});
     QTRY_COMPARE(checks->list()->model()->rowCount(), 2);
 }

@@ -11,8 +11,13 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace vanteo::test {
 
@@ -55,6 +60,20 @@ struct MainWindowSession
         TEST_REQUIRE(found, qPrintable(QStringLiteral("the window has no action named \"%1\"").arg(action)));
         found->trigger();
         return true;
+    }
+    // Switches to another register through 切换数据库: a file by its name, an intake by its
+    // address. Call it in QVERIFY.
+    [[nodiscard]] bool switchRegister(const QString &name)
+    {
+        QTimer::singleShot(0, [name] {
+            auto *switchWindow = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(switchWindow);
+            auto *databases = switchWindow->findChild<QComboBox *>(QStringLiteral("组合框1"));
+            const int intake = databases->findData(name);
+            databases->setCurrentIndex(intake >= 0 ? intake : databases->findText(name));
+            switchWindow->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
+        });
+        return trigger(QStringLiteral("&3.切换数据库"));
     }
     QString part(int index) { return child<QLabel>(QStringLiteral("状态条1_%1").arg(index))->text(); }
     QString lastMessage() const { return script.shown().isEmpty() ? QString() : script.shown().last().text; }
