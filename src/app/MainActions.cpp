@@ -1,7 +1,8 @@
 #include "app/MainActions.h"
 
+#include "ui/StandardIcon.h"
+
 #include <QAction>
-#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -100,9 +101,8 @@ MainActions::MainActions(QMainWindow *window)
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     window->addToolBar(Qt::TopToolBarArea, toolBar);
 
-    const QStyle *style = QApplication::style();
     auto button = [&](const QString &caption, const QString &tip, QStyle::StandardPixmap icon) {
-        QAction *action = toolBar->addAction(style->standardIcon(icon), caption);
+        QAction *action = toolBar->addAction(StandardIcon(icon), caption);
         action->setObjectName(caption);
         action->setToolTip(tip.isEmpty() ? caption : tip);
         return action;

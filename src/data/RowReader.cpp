@@ -181,13 +181,20 @@ char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
             in += 8;
             out += 8;
         }
+        // Short ASCII values and the ASCII before other text, byte by byte.
+        while (in < end && *in < 0x80)
+            *out++ = *in++;
         if (in == end)
             break;
         const unsigned char lead = *in;
-        if (lead < 0x80) {
-            *out++ = lead;
-            ++in;
-            continue;
+        // Chinese text is three-byte sequences: a well-formed one is decoded in one step.
+        if ((lead & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const auto code = char16_t((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+                *out++ = code;
+                in += 3;
+                continue;
+            }
         }
         char32_t code = 0;
         int extra = 0;

@@ -1,11 +1,13 @@
 #include "lists/RecordListView.h"
 
+#include "lists/ListCellDelegate.h"
 #include "lists/RecordListModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vanteo {
@@ -15,30 +17,41 @@ namespace {
 // Room for the cell's margins and the grid line around the text.
 constexpr int CellPadding = 14;
 // Cells measured exactly per column: those whose summed character advances come out widest.
-constexpr std::size_t MeasuredCandidates = 8;
+constexpr std::size_t MeasuredCandidates = 4;
 
 // Estimated text widths from per-character advances, cached, so that fitting a column of
 // 100,000 cells costs a table lookup per character rather than a text layout per cell.
 class AdvanceCache
 {
 public:
-    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, -1) {}
+    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, Unknown) {}
 
     int estimate(QStringView text)
     {
+        qint16 *advances = m_advances.data();
         int width = 0;
-        for (QChar c : text) {
-            int &advance = m_advances[c.unicode()];
-            if (advance < 0)
-                advance = m_metrics.horizontalAdvance(c);
+        for (const QChar c : text) {
+            int advance = advances[c.unicode()];
+            if (advance == Unknown)
+                advance = learn(c.unicode());
             width += advance;
         }
         return width;
     }
 
 private:
+    static constexpr qint16 Unknown = -1;
+
+    int learn(char16_t c)
+    {
+        const int advance = std::clamp(m_metrics.horizontalAdvance(QChar(c)), 0, int(std::numeric_limits<qint16>::max()));
+        m_advances[c] = qint16(advance);
+        return advance;
+    }
+
     const QFontMetrics &m_metrics;
-    std::vector<int> m_advances;
+    // Half the size of ints, so that more of it stays in the processor's cache.
+    std::vector<qint16> m_advances;
 };
 
 } // namespace
@@ -46,6 +59,7 @@ private:
 RecordListView::RecordListView(RecordListModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
     setModel(model);
+    setItemDelegate(new ListCellDelegate(model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,7 +6,10 @@
 #include "lists/SortListByColumn.h"
 #include "lists/RecordListView.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <functional>
@@ -176,6 +179,42 @@ private slots:
         QVERIFY(list.model.isComplete());
         QCOMPARE(list.model.recordIds().size(), std::size_t(1));
         QCOMPARE(list.restReads, 0);
+    }
+
+    // The list paints its cells itself, for speed; on screen they must look as the style paints
+    // them: text placed and elided alike, selection and focus frame drawn.
+    void cellsLookAsTheStylePaintsThem_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("nameWidth");
+        QTest::newRow("plain") << false << true << 120;
+        QTest::newRow("selected with focus") << true << true << 120;
+        QTest::newRow("names elided") << true << true << 40;
+        QTest::newRow("disabled") << true << false << 40;
+    }
+
+    void cellsLookAsTheStylePaintsThem()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, enabled);
+        QFETCH(int, nameWidth);
+        SnapshotList list(20, 0);
+        RecordListView view(&list.model);
+        view.resize(300, 200);
+        view.horizontalHeader()->resizeSection(0, nameWidth);
+        view.setEnabled(enabled);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (selected) {
+            QApplication::setActiveWindow(&view);
+            view.setFocus();
+            view.selectRow(2);
+        }
+        const QImage own = view.viewport()->grab().toImage();
+        QStyledItemDelegate styled;
+        view.setItemDelegate(&styled);
+        QCOMPARE(own, view.viewport()->grab().toImage());
     }
 };
 
