@@ -3,8 +3,6 @@
 #include "ui/ScreenPlacement.h"
 
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -43,24 +41,10 @@ void HelpWindow::showHelp(QWidget *owner)
 
 QIcon ProgramIcon()
 {
+    // The menu entry's own pictures, read as a size is drawn.
     QIcon icon;
-    for (int size : {16, 32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(0x1f, 0x6f, 0xb5));
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 5.0, size / 5.0);
-        QFont font = painter.font();
-        font.setPixelSize(size * 3 / 4);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("驾"));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32, 64})
+        icon.addFile(QStringLiteral(":/icons/%1/vanteo.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -15,7 +15,7 @@ public:
     static void showHelp(QWidget *owner);
 };
 
-// The program's icon, drawn rather than shipped as a file.
+// The program's icon: the pictures of its menu entry.
 QIcon ProgramIcon();
 
 } // namespace vanteo

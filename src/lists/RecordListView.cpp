@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -24,16 +25,32 @@ constexpr std::size_t MeasuredCandidates = 4;
 class AdvanceCache
 {
 public:
-    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, Unknown) {}
+    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, Unknown)
+    {
+        for (char16_t c = 0; c < 0x80; ++c)
+            learn(c);
+    }
 
     int estimate(QStringView text)
     {
-        qint16 *advances = m_advances.data();
+        const char16_t *c = text.utf16();
+        const char16_t *end = c + text.size();
+        const qint16 *advances = m_advances.data();
         int width = 0;
-        for (const QChar c : text) {
-            int advance = advances[c.unicode()];
+        // Digits, dates and amounts, most of a register, are ASCII, whose advances are known:
+        // four characters at a time without a check each.
+        while (end - c >= 4) {
+            quint64 four;
+            std::memcpy(&four, c, sizeof four);
+            if (four & 0xFF80FF80FF80FF80ULL)
+                break;
+            width += advances[c[0]] + advances[c[1]] + advances[c[2]] + advances[c[3]];
+            c += 4;
+        }
+        for (; c != end; ++c) {
+            int advance = advances[*c];
             if (advance == Unknown)
-                advance = learn(c.unicode());
+                advance = learn(*c);
             width += advance;
         }
         return width;

@@ -181,6 +181,39 @@ private slots:
         QCOMPARE(list.restReads, 0);
     }
 
+    // Columns are fitted from estimated widths with only the widest few measured exactly: the
+    // widest cell by its pixels must win, whatever its length in characters.
+    void columnsFitTheirWidestCell_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("wide letters among longer narrow ones")
+            << QStringList(300, u"iiiiiiiiiiil"_s) << u"WWWWWWW"_s;
+        QTest::newRow("chinese among digits") << QStringList(300, u"4401501970091"_s) << u"深圳市宝安区新港西路"_s;
+        QTest::newRow("ascii of every tail length") << QStringList{u"a"_s, u"ab"_s, u"abc"_s, u"abcde"_s, u"abcdef"_s} << u"abcdefg"_s;
+        QTest::newRow("emoji and mixed text") << QStringList(50, u"2019-01-02"_s) << u"张\U0001F600 Road 17号"_s;
+    }
+
+    void columnsFitTheirWidestCell()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, widest);
+        names.insert(names.size() / 2, widest);
+        SnapshotList list(0, 0);
+        for (int i = 0; i < names.size(); ++i)
+            addRow(*list.snapshot, i + 1, names[i], u"1"_s);
+        list.snapshot->setState(SnapshotRows::State::Done);
+        list.model.showNewSnapshotRows();
+        RecordListView view(&list.model);
+        const QFontMetrics metrics = view.fontMetrics();
+        const int needed = std::max(metrics.horizontalAdvance(widest), view.horizontalHeader()->fontMetrics().horizontalAdvance(u"姓名"_s));
+        const int fitted = view.fittedColumnWidths().value(0);
+        // Room for the margins on top of the text; an estimate may come out a few pixels wide
+        // (each half of an emoji is counted as a character), never narrow.
+        const int padding = fitted - needed;
+        QVERIFY2(padding >= 12 && padding <= 24, qPrintable(u"%1 for a text of %2"_s.arg(fitted).arg(needed)));
+    }
+
     // The list paints its cells itself, for speed; on screen they must look as the style paints
     // them: text placed and elided alike, selection and focus frame drawn.
     void cellsLookAsTheStylePaintsThem_data()
