@@ -16,6 +16,10 @@
 #include <limits>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vanteo {
 
 namespace {
@@ -176,8 +180,14 @@ char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
             std::memcpy(&eight, in, sizeof eight);
             if (eight & 0x8080808080808080ULL)
                 break;
+#ifdef __SSE2__
+            // Widened in one step; the compiler does not do it on its own.
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
             for (int k = 0; k < 8; ++k)
                 out[k] = in[k];
+#endif
             in += 8;
             out += 8;
         }
@@ -186,16 +196,18 @@ char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
             *out++ = *in++;
         if (in == end)
             break;
-        const unsigned char lead = *in;
-        // Chinese text is three-byte sequences: a well-formed one is decoded in one step.
-        if ((lead & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
-            const auto code = char16_t((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
-            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
-                *out++ = code;
-                in += 3;
-                continue;
-            }
+        // Chinese text is runs of three-byte sequences: well-formed ones are decoded in one step
+        // each, the rest below.
+        while (end - in >= 3 && (in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const auto code = char16_t((in[0] & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))
+                break;
+            *out++ = code;
+            in += 3;
         }
+        if (in == end || *in < 0x80)
+            continue;
+        const unsigned char lead = *in;
         char32_t code = 0;
         int extra = 0;
         char32_t least = 0;

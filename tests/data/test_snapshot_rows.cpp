@@ -37,6 +37,7 @@ private slots:
         QTest::newRow("over-long zero") << QByteArray("a\xC0\x80" "b") << u"a\uFFFDb"_s;
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80z") << u"\uFFFDz"_s;
         QTest::newRow("over-long three-byte") << QByteArray("a\xE0\x80\x80" "b") << u"a\uFFFDb"_s;
+        QTest::newRow("surrogate inside chinese") << QByteArray("张\xED\xA0\x80李四") << u"张\uFFFD李四"_s;
         QTest::newRow("three-byte cut by ascii") << QByteArray("\xE4\xB8" "abc") << u"\uFFFDabc"_s;
         QTest::newRow("stray continuation") << QByteArray("\x80" "abcdefgh") << u"\uFFFDabcdefgh"_s;
     }
