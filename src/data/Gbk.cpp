@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace vanteo {
 
@@ -91,6 +92,24 @@ bool isAscii(QStringView text)
             return false;
     }
     return true;
+}
+
+// GBK bytes of a text made only of ASCII and the CJK ideographs U+4E00..U+9FA5, which GBK holds
+// in full, two bytes each (checked against the codec by the tests); none for any other text.
+// Names and type lists are such texts, and need no table then.
+std::optional<qsizetype> commonTextLength(QStringView text)
+{
+    qsizetype length = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            length += 1;
+        else if (u >= 0x4E00 && u <= 0x9FA5)
+            length += 2;
+        else
+            return std::nullopt;
+    }
+    return length;
 }
 
 // Walks a text one character at a time, giving each character's GBK code and how many UTF-16
@@ -202,6 +221,8 @@ QString GbkDecode(QByteArrayView bytes)
 
 bool GbkCanEncode(QStringView text)
 {
+    if (commonTextLength(text))
+        return true;
     GbkCursor cursor{text};
     while (!cursor.atEnd()) {
         const qsizetype start = cursor.pos;
@@ -213,8 +234,8 @@ bool GbkCanEncode(QStringView text)
 
 qsizetype GbkLength(QStringView text)
 {
-    if (isAscii(text))
-        return text.size();
+    if (const std::optional<qsizetype> common = commonTextLength(text))
+        return *common;
     qsizetype length = 0;
     GbkCursor cursor{text};
     while (!cursor.atEnd())
@@ -222,11 +243,18 @@ qsizetype GbkLength(QStringView text)
     return length;
 }
 
+bool GbkFits(QStringView text, qsizetype maxBytes)
+{
+    // No UTF-16 unit takes more than two bytes, so most texts are known to fit without looking
+    // their characters up.
+    return text.size() * 2 <= maxBytes || GbkLength(text) <= maxBytes;
+}
+
 QString GbkCut(const QString &text, qsizetype maxBytes)
 {
     if (maxBytes <= 0)
         return QString();
-    if (text.size() <= maxBytes && isAscii(text))
+    if (GbkFits(text, maxBytes))
         return text;
     qsizetype length = 0;
     GbkCursor cursor{text};

@@ -17,6 +17,8 @@ QString GbkDecode(QByteArrayView bytes);
 bool GbkCanEncode(QStringView text);
 // Number of GBK bytes the text takes.
 qsizetype GbkLength(QStringView text);
+// True when the text takes at most maxBytes GBK bytes.
+bool GbkFits(QStringView text, qsizetype maxBytes);
 // The longest beginning of text that fits in maxBytes GBK bytes, never splitting a character.
 QString GbkCut(const QString &text, qsizetype maxBytes);
 // The GBK bytes with every letter that has an upper-case form in upper case: ASCII a-z and the

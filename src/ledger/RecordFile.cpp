@@ -205,7 +205,7 @@ bool readValue(const RecordFile::Field &field, const QVariant &stored, QVariant 
         if (stored.typeId() != QMetaType::QString)
             return false;
         const QString text = stored.toString();
-        if (text.contains(QChar(0)) || GbkLength(text) > field.width)
+        if (text.contains(QChar(0)) || !GbkFits(text, field.width))
             return false;
         *out = text;
         return true;

@@ -260,6 +260,17 @@ void TestConversions::gbkEncodeAgreesWithCodec()
     QCOMPARE(GbkEncode(visible), QByteArray(codec.encode(visible)));
     QCOMPARE(GbkLength(all), GbkLength(visible) + (all.size() - visible.size()));
     QCOMPARE(GbkDecode(GbkEncode(u"驾校名称：张三ＡΩЖ€"_s)), u"驾校名称：张三ＡΩЖ€"_s);
+
+    // Texts of ASCII and the ideographs U+4E00..U+9FA5 are counted without the table: the codec
+    // must give every one of those ideographs two bytes (GBK's trail bytes are never "?").
+    QString ideographs;
+    for (char16_t c = 0x4E00; c <= 0x9FA5; ++c)
+        ideographs += QChar(c);
+    const QByteArray ideographBytes = codec.encode(ideographs);
+    QCOMPARE(ideographBytes.size(), 2 * ideographs.size());
+    QVERIFY(!ideographBytes.contains('?'));
+    QCOMPARE(GbkLength(ideographs + u"ok?"_s), ideographBytes.size() + 3);
+    QVERIFY(GbkCanEncode(ideographs));
 }
 
 void TestConversions::gbkDecode_data()
