@@ -35,7 +35,11 @@ void ListCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         // One line of text placed as the style places it: the line's height centred in the cell.
         const QFontMetrics metrics(cell.font);
         const QRect line = QStyle::alignedRect(cell.direction, Qt::AlignLeft | Qt::AlignVCenter, QSize(textRect.width(), metrics.height()), textRect);
-        painter->drawText(QPoint(line.left(), line.top() + metrics.ascent()), metrics.elidedText(cell.text, cell.textElideMode, textRect.width()));
+        if (!m_advances || m_advances->font() != cell.font)
+            m_advances.emplace(cell.font);
+        const bool fits = m_advances->surelyFits(cell.text, textRect.width());
+        painter->drawText(QPoint(line.left(), line.top() + metrics.ascent()),
+                          fits ? cell.text : metrics.elidedText(cell.text, cell.textElideMode, textRect.width()));
         painter->restore();
     }
 

@@ -1,5 +1,6 @@
 #include "lists/RecordListView.h"
 
+#include "lists/CharacterAdvances.h"
 #include "lists/ListCellDelegate.h"
 #include "lists/RecordListModel.h"
 
@@ -7,8 +8,6 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 namespace vanteo {
@@ -19,57 +18,6 @@ namespace {
 constexpr int CellPadding = 14;
 // Cells measured exactly per column: those whose summed character advances come out widest.
 constexpr std::size_t MeasuredCandidates = 4;
-
-// Estimated text widths from per-character advances, cached, so that fitting a column of
-// 100,000 cells costs a table lookup per character rather than a text layout per cell.
-class AdvanceCache
-{
-public:
-    explicit AdvanceCache(const QFontMetrics &metrics) : m_metrics(metrics), m_advances(0x10000, Unknown)
-    {
-        for (char16_t c = 0; c < 0x80; ++c)
-            learn(c);
-    }
-
-    int estimate(QStringView text)
-    {
-        const char16_t *c = text.utf16();
-        const char16_t *end = c + text.size();
-        const qint16 *advances = m_advances.data();
-        int width = 0;
-        // Digits, dates and amounts, most of a register, are ASCII, whose advances are known:
-        // four characters at a time without a check each.
-        while (end - c >= 4) {
-            quint64 four;
-            std::memcpy(&four, c, sizeof four);
-            if (four & 0xFF80FF80FF80FF80ULL)
-                break;
-            width += advances[c[0]] + advances[c[1]] + advances[c[2]] + advances[c[3]];
-            c += 4;
-        }
-        for (; c != end; ++c) {
-            int advance = advances[*c];
-            if (advance == Unknown)
-                advance = learn(*c);
-            width += advance;
-        }
-        return width;
-    }
-
-private:
-    static constexpr qint16 Unknown = -1;
-
-    int learn(char16_t c)
-    {
-        const int advance = std::clamp(m_metrics.horizontalAdvance(QChar(c)), 0, int(std::numeric_limits<qint16>::max()));
-        m_advances[c] = qint16(advance);
-        return advance;
-    }
-
-    const QFontMetrics &m_metrics;
-    // Half the size of ints, so that more of it stays in the processor's cache.
-    std::vector<qint16> m_advances;
-};
 
 } // namespace
 
@@ -130,7 +78,7 @@ QList<int> RecordListView::fittedColumnWidths() const
 {
     const int columns = m_model->columnCount();
     const QFontMetrics cellMetrics = fontMetrics();
-    AdvanceCache cache(cellMetrics);
+    CharacterAdvances cache(font());
     const int rows = m_model->rowCount();
 
     // Per column, the few widest cells by estimate, kept as a min-heap of (estimate, row). The
