@@ -66,12 +66,19 @@ void SnapshotRows::rowValues(int row, QStringView *values) const
     const RowStart start = rowStart(row);
     const char16_t *ends = m_pages[start.page].get() + start.begin;
     const char16_t *text = ends + endsUnits(start.wide);
-    quint32 begin = 0;
-    for (int field = 0; field < fieldCount(); ++field) {
-        const quint32 valueEnd = endOf(ends, start.wide, field);
-        values[field] = QStringView(text + begin, qsizetype(valueEnd - begin));
-        begin = valueEnd;
-    }
+    const auto fill = [&](auto endOfField) {
+        quint32 begin = 0;
+        for (int field = 0; field < fieldCount(); ++field) {
+            const quint32 valueEnd = endOfField(field);
+            values[field] = QStringView(text + begin, qsizetype(valueEnd - begin));
+            begin = valueEnd;
+        }
+    };
+    // Apart, so that the loop over a narrow row (nearly every row) has no test per value.
+    if (start.wide)
+        fill([&](int field) { return endOf(ends, true, field); });
+    else
+        fill([&](int field) { return quint32(ends[field]); });
 }
 
 char16_t *SnapshotRows::beginRow(qsizetype room)
@@ -93,19 +100,6 @@ char16_t *SnapshotRows::beginRow(qsizetype room)
     m_rowEnd = m_rowText;
     m_valuesInRow = 0;
     return m_rowText;
-}
-
-void SnapshotRows::endValue(const char16_t *end)
-{
-    if (m_valuesInRow >= fieldCount())
-        return; // more values than fields: the extra ones are not kept
-    const auto offset = quint32(end - m_rowText);
-    if (m_rowWide)
-        std::memcpy(m_rowEnds + 2 * m_valuesInRow, &offset, sizeof offset);
-    else
-        m_rowEnds[m_valuesInRow] = char16_t(offset);
-    m_rowEnd = const_cast<char16_t *>(end);
-    ++m_valuesInRow;
 }
 
 void SnapshotRows::appendValue(QStringView text)

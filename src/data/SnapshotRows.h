@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,19 @@ public:
     // then written at the pointer returned, each closed with endValue() at its end (or given
     // whole to appendValue()), and the row closed with endRow().
     char16_t *beginRow(qsizetype room);
-    void endValue(const char16_t *end);
+    // Inline: it is called for every value read.
+    void endValue(const char16_t *end)
+    {
+        if (m_valuesInRow >= fieldCount())
+            return; // more values than fields: the extra ones are not kept
+        const auto offset = quint32(end - m_rowText);
+        if (m_rowWide)
+            std::memcpy(m_rowEnds + 2 * m_valuesInRow, &offset, sizeof offset);
+        else
+            m_rowEnds[m_valuesInRow] = char16_t(offset);
+        m_rowEnd = const_cast<char16_t *>(end);
+        ++m_valuesInRow;
+    }
     void appendValue(QStringView text);
     void endRow();
 
