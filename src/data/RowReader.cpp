@@ -24,6 +24,85 @@ namespace vanteo {
 
 namespace {
 
+// Inlined where the rows are read: most values are a few characters, and a call per value
+// was a tenth of decoding them.
+[[gnu::always_inline]] inline char16_t *decodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
+{
+    const unsigned char *end = in + length;
+    const auto continuation = [&](const unsigned char *at) { return at < end && (*at & 0xC0) == 0x80; };
+    while (in < end) {
+        // Digits, dates and amounts, most of a register, are plain ASCII: eight bytes at a time.
+        while (end - in >= 8) {
+            quint64 eight;
+            std::memcpy(&eight, in, sizeof eight);
+            if (eight & 0x8080808080808080ULL)
+                break;
+#ifdef __SSE2__
+            // Widened in one step; the compiler does not do it on its own.
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+            for (int k = 0; k < 8; ++k)
+                out[k] = in[k];
+#endif
+            in += 8;
+            out += 8;
+        }
+        // Short ASCII values and the ASCII before other text, byte by byte.
+        while (in < end && *in < 0x80)
+            *out++ = *in++;
+        if (in == end)
+            break;
+        // Chinese text is runs of three-byte sequences: well-formed ones are decoded in one step
+        // each, the rest below.
+        while (end - in >= 3 && (in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const auto code = char16_t((in[0] & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))
+                break;
+            *out++ = code;
+            in += 3;
+        }
+        if (in == end || *in < 0x80)
+            continue;
+        const unsigned char lead = *in;
+        char32_t code = 0;
+        int extra = 0;
+        char32_t least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1F, extra = 1, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0F, extra = 2, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07, extra = 3, least = 0x10000;
+        } else {
+            *out++ = 0xFFFD;
+            ++in;
+            continue;
+        }
+        int taken = 0;
+        while (taken < extra && continuation(in + 1 + taken)) {
+            code = code << 6 | (in[1 + taken] & 0x3F);
+            ++taken;
+        }
+        // Broken, over-long and out-of-range sequences become one replacement character.
+        if (taken < extra || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            *out++ = 0xFFFD;
+            in += 1 + taken;
+            continue;
+        }
+        in += 1 + extra;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *out++ = char16_t(0xD800 + (code >> 10));
+            *out++ = char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            *out++ = char16_t(code);
+        }
+    }
+    return out;
+}
+
+
 struct StatementFinalizer
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -155,7 +234,7 @@ public:
             }
             char16_t *out = rows.beginRow(room);
             for (const auto &[bytes, length] : m_values) {
-                out = DecodeUtf8(bytes, length, out);
+                out = decodeUtf8(bytes, length, out);
                 rows.endValue(out);
             }
             rows.endRow();
@@ -171,78 +250,7 @@ private:
 
 char16_t *DecodeUtf8(const unsigned char *in, qsizetype length, char16_t *out)
 {
-    const unsigned char *end = in + length;
-    const auto continuation = [&](const unsigned char *at) { return at < end && (*at & 0xC0) == 0x80; };
-    while (in < end) {
-        // Digits, dates and amounts, most of a register, are plain ASCII: eight bytes at a time.
-        while (end - in >= 8) {
-            quint64 eight;
-            std::memcpy(&eight, in, sizeof eight);
-            if (eight & 0x8080808080808080ULL)
-                break;
-#ifdef __SSE2__
-            // Widened in one step; the compiler does not do it on its own.
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-#else
-            for (int k = 0; k < 8; ++k)
-                out[k] = in[k];
-#endif
-            in += 8;
-            out += 8;
-        }
-        // Short ASCII values and the ASCII before other text, byte by byte.
-        while (in < end && *in < 0x80)
-            *out++ = *in++;
-        if (in == end)
-            break;
-        // Chinese text is runs of three-byte sequences: well-formed ones are decoded in one step
-        // each, the rest below.
-        while (end - in >= 3 && (in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
-            const auto code = char16_t((in[0] & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
-            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))
-                break;
-            *out++ = code;
-            in += 3;
-        }
-        if (in == end || *in < 0x80)
-            continue;
-        const unsigned char lead = *in;
-        char32_t code = 0;
-        int extra = 0;
-        char32_t least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            code = lead & 0x1F, extra = 1, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            code = lead & 0x0F, extra = 2, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            code = lead & 0x07, extra = 3, least = 0x10000;
-        } else {
-            *out++ = 0xFFFD;
-            ++in;
-            continue;
-        }
-        int taken = 0;
-        while (taken < extra && continuation(in + 1 + taken)) {
-            code = code << 6 | (in[1 + taken] & 0x3F);
-            ++taken;
-        }
-        // Broken, over-long and out-of-range sequences become one replacement character.
-        if (taken < extra || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            *out++ = 0xFFFD;
-            in += 1 + taken;
-            continue;
-        }
-        in += 1 + extra;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            *out++ = char16_t(0xD800 + (code >> 10));
-            *out++ = char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            *out++ = char16_t(code);
-        }
-    }
-    return out;
+    return decodeUtf8(in, length, out);
 }
 
 std::unique_ptr<SnapshotReader> StartSnapshotRead(const QSqlDatabase &database, const QString &statementText,
