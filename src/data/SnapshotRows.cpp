@@ -12,9 +12,9 @@ namespace vanteo {
 
 namespace {
 
-// A page of text for the snapshot. Past its first page a snapshot is a large one, and its pages
-// then lie in huge pages: faults were a tenth of reading a large register. A small select keeps
-// touching only what it fills.
+// A page of text for the snapshot. The first page is small, enough for a query's few rows;
+// past it a snapshot is a large one, and its pages then lie in huge pages: faults were a tenth
+// of reading a large register, and filling a first page of 2 MB page by page still cost 500.
 char16_t *newTextPage(std::size_t units, bool large)
 {
     std::size_t bytes = units * sizeof(char16_t);
@@ -88,8 +88,9 @@ char16_t *SnapshotRows::beginRow(qsizetype room)
     m_rowWide = room > NarrowRowLimit;
     const qsizetype units = endsUnits(m_rowWide) + room;
     if (m_pages.empty() || m_pageUsed + units > m_pageSize) {
-        m_pageSize = std::max(TextPageSize, units);
-        m_pages.emplace_back(newTextPage(std::size_t(m_pageSize), !m_pages.empty()));
+        const bool first = m_pages.empty();
+        m_pageSize = std::max(first ? FirstTextPageSize : TextPageSize, units);
+        m_pages.emplace_back(newTextPage(std::size_t(m_pageSize), !first));
         m_pageUsed = 0;
     }
     if (m_rowCount % RowStartsPerBlock == 0 && std::size_t(m_rowCount / RowStartsPerBlock) == m_rowStarts.size())

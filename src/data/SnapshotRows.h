@@ -69,6 +69,7 @@ private:
         quint32 begin;
     };
     static constexpr qsizetype TextPageSize = qsizetype(1) << 20;
+    static constexpr qsizetype FirstTextPageSize = qsizetype(1) << 15;
     static constexpr qsizetype NarrowRowLimit = 0xFFFF;
     static constexpr qsizetype RowStartsPerBlock = qsizetype(1) << 14;
 
