@@ -11,6 +11,15 @@ CharacterAdvances::CharacterAdvances(const QFont &font) : m_font(font), m_metric
         learn(c);
 }
 
+bool CharacterAdvances::surelyFits(QStringView text, int width)
+{
+    for (QChar c : text) {
+        if (c.isSurrogate())
+            return false;
+    }
+    return estimate(text) + text.size() <= width;
+}
+
 int CharacterAdvances::learn(char16_t c)
 {
     const int advance = std::clamp(m_metrics.horizontalAdvance(QChar(c)), 0, int(std::numeric_limits<qint16>::max()));

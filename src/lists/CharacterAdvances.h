@@ -46,8 +46,9 @@ public:
         return width;
     }
     // True when the text surely fits in width pixels: its estimate with a pixel per character
-    // to spare.
-    bool surelyFits(QStringView text, int width) { return estimate(text) + text.size() <= width; }
+    // to spare, and no character outside the basic plane (drawn from another font at a width
+    // its two halves do not tell).
+    bool surelyFits(QStringView text, int width);
 
 private:
     static constexpr qint16 Unknown = -1;

@@ -225,6 +225,7 @@ private slots:
         QTest::newRow("selected with focus") << true << true << 120;
         QTest::newRow("names elided") << true << true << 40;
         QTest::newRow("disabled") << true << false << 40;
+        QTest::newRow("emoji elided") << false << true << 75;
     }
 
     void cellsLookAsTheStylePaintsThem()
@@ -232,7 +233,13 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(bool, enabled);
         QFETCH(int, nameWidth);
-        SnapshotList list(20, 0);
+        SnapshotList list(0, 0);
+        // Names of every kind: Chinese, Latin, and characters outside the basic plane.
+        const QStringList names{u"张三"_s, u"\U0001F600\U0001F600\U0001F600\U0001F600 Wu"_s, u"Wallace Wong"_s, u"欧阳建国"_s};
+        for (int i = 0; i < 20; ++i)
+            addRow(*list.snapshot, i + 1, names[i % names.size()], QString::number(i * 10));
+        list.snapshot->setState(SnapshotRows::State::Done);
+        list.model.showNewSnapshotRows();
         RecordListView view(&list.model);
         view.resize(300, 200);
         view.horizontalHeader()->resizeSection(0, nameWidth);
