@@ -102,7 +102,6 @@ namespace {
     return out;
 }
 
-
 struct StatementFinalizer
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }

@@ -14,7 +14,8 @@ namespace {
 
 // A page of text for the snapshot. The first page is small, enough for a query's few rows;
 // past it a snapshot is a large one, and its pages then lie in huge pages: faults were a tenth
-// of reading a large register, and filling a first page of 2 MB page by page still cost 500.
+// of reading a large register, and a first page of 2 MB filled 4 KB at a time still cost about
+// a hundred more.
 char16_t *newTextPage(std::size_t units, bool large)
 {
     std::size_t bytes = units * sizeof(char16_t);
