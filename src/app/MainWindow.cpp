@@ -596,6 +596,9 @@ void MainWindow::openStatistics()
             registers.append(intake.text());
     }
     auto *window = new StatisticsWindow(registers, m_state.databasePath, this);
+    // The registers ticked are counted again whenever the trainees are read anew, as the other
+    // insight windows check again.
+    connect(this, &MainWindow::traineesReread, window, &StatisticsWindow::tallyChosen);
     connect(window, &StatisticsWindow::exportRequested, this, &MainWindow::exportList);
     connect(window, &StatisticsWindow::printRequested, this, [this](RecordListView *list) { OpenPrintSetup(list, this); });
     window->show();

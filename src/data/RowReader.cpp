@@ -212,6 +212,9 @@ public:
         sqlite3_mutex *mutex = sqlite3_db_mutex(sqlite3_db_handle(statement));
         sqlite3_mutex_enter(mutex);
         const auto release = qScopeGuard([mutex] { sqlite3_mutex_leave(mutex); });
+        // Held in a local: the engine's calls in between could, as far as the compiler knows,
+        // change the member, which it would then read again for every value.
+        std::pair<const unsigned char *, qsizetype> *values = m_values.data();
         for (int n = 0; n < limit && !rows.isFinished(); ++n) {
             const int step = sqlite3_step(statement);
             if (step != SQLITE_ROW) {
@@ -228,12 +231,12 @@ public:
                 sqlite3_value *value = sqlite3_column_value(statement, i);
                 const auto *bytes = sqlite3_value_text(value); // null for NULL
                 const qsizetype length = bytes ? sqlite3_value_bytes(value) : 0;
-                m_values[std::size_t(i)] = {bytes, length};
+                values[i] = {bytes, length};
                 room += length;
             }
             char16_t *out = rows.beginRow(room);
-            for (const auto &[bytes, length] : m_values) {
-                out = decodeUtf8(bytes, length, out);
+            for (int i = 0; i < fields; ++i) {
+                out = decodeUtf8(values[i].first, values[i].second, out);
                 rows.endValue(out);
             }
             rows.endRow();

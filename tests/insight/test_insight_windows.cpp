@@ -197,9 +197,11 @@ void TestInsightWindows::windowsFollowTheRegister()
               {Trainee("B1", "乙", Values("路考预约时间=" + day(1))), Trainee("B1", "丙")});
     auto *exams = s.open<UpcomingExamsWindow>("&K.待考名单", "待考名单");
     auto *checks = s.open<CheckWindow>("&J.数据检查", "数据检查");
-    QVERIFY(exams && checks);
+    auto *statistics = s.open<StatisticsWindow>("&T.统计分析", "统计分析");
+    QVERIFY(exams && checks && statistics);
     QCOMPARE(Session::rows(exams->list()), QStringList{day(0) + ",科目1,A1,甲,,,," + day(0)});
     QCOMPARE(checks->list()->model()->rowCount(), 0);
+    QCOMPARE(statistics->tally().all.count, 1);
 
     QVERIFY(s.trigger("&Z.新增信息"));
     StudentFormPage *form = s.window.formPage();
@@ -208,10 +210,13 @@ void TestInsightWindows::windowsFollowTheRegister()
     form->setText(TraineeColumnIndex(QStringLiteral("桩考预约时间")), day(1));
     form->findChild<QPushButton *>("按钮新增")->click();
     QTRY_COMPARE(exams->list()->model()->rowCount(), 2);
+    QTRY_COMPARE(statistics->tally().all.count, 2);
 
     QVERIFY(s.switchRegister(QStringLiteral("b.mdb")));
     QTRY_COMPARE(Session::rows(exams->list()), QStringList{day(1) + ",路考,B1,乙,,,," + day(1)});
     QTRY_COMPARE(checks->list()->model()->rowCount(), 2);
+    // Statistics keeps counting the registers ticked in it: the first one, now with two.
+    QCOMPARE(statistics->tally().all.count, 2);
 }
 
 void TestInsightWindows::statisticsOfChosenRegisters()
