@@ -186,4 +186,29 @@ QString DateText(const QDate &date)
     return QString::asprintf("%d-%02d-%02d", date.year(), date.month(), date.day());
 }
 
+bool IsFeeAmount(QStringView text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); };
+    const auto digit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= QChar(0xFF10) && c <= QChar(0xFF19)); };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    qsizetype at = begin;
+    if (at < end && text[at] == u'-')
+        ++at;
+    const qsizetype integerStart = at;
+    while (at < end && digit(text[at]))
+        ++at;
+    if (at == integerStart)
+        return false;
+    if (at == end)
+        return true;
+    if (text[at] != u'.')
+        return false;
+    const qsizetype fraction = end - at - 1;
+    return (fraction == 1 || fraction == 2) && std::all_of(text.begin() + at + 1, text.begin() + end, digit);
+}
+
 } // namespace vanteo

@@ -27,5 +27,10 @@ QString NumberToText(double value);
 QString FormatAmount(float value);
 // yyyy-MM-dd.
 QString DateText(const QDate &date);
+// Whether a fee text (交费金额, 学杂费) is an amount: an optional "-", digits (ASCII or
+// full-width), optionally "." and one or two digits, with blanks (space, tab, U+3000) allowed at
+// the ends. Empty text is no amount; callers that allow an empty fee test that first. "3,800",
+// "约4200", "+4500" and "4500元" are no amounts: each would count as another figure than meant.
+bool IsFeeAmount(QStringView text);
 
 } // namespace vanteo

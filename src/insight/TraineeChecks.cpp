@@ -1,5 +1,6 @@
 #include "insight/TraineeChecks.h"
 
+#include "data/Conversions.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "insight/IdNumber.h"
@@ -147,6 +148,7 @@ QString ProblemCodeText(ProblemCode code)
     case ProblemCode::SexMismatch: return QStringLiteral("性别不符");
     case ProblemCode::InvalidDate: return QStringLiteral("日期无效");
     case ProblemCode::DateOrder: return QStringLiteral("日期顺序");
+    case ProblemCode::InvalidAmount: return QStringLiteral("金额无效");
     case ProblemCode::StageOrder: return QStringLiteral("阶段顺序");
     case ProblemCode::DuplicateIdNumber: return QStringLiteral("重复身份证号");
     case ProblemCode::DuplicateTraineeNumber: return QStringLiteral("重复学员编号");
@@ -169,14 +171,18 @@ QList<TraineeProblem> CheckTrainee(const TraineeCells &cells, const QDate &today
             problems.add(ProblemCode::InvalidDate, column, QStringLiteral("「%1」不是有效日期").arg(cells[column]));
     }
     checkOrder(dates, problems);
+    for (const int column : {Columns().fee, Columns().miscFee}) {
+        if (!cells[column].isEmpty() && !IsFeeAmount(cells[column]))
+            problems.add(ProblemCode::InvalidAmount, column, QStringLiteral("「%1」不是金额").arg(cells[column]));
+    }
     return problems.sorted();
 }
 
 QList<RegisterProblem> CheckRegister(DatabaseConnection &connection, const QDate &today, bool *ok)
 {
-    // The columns the checks read: number and name, sex, the identity number and the dates.
+    // The columns the checks read: number and name, sex, the identity number, the fees and the dates.
     const TraineeColumnPlaces &at = Columns();
-    QList<int> columns{at.number, at.name, at.sex, at.idNumber};
+    QList<int> columns{at.number, at.name, at.sex, at.idNumber, at.fee, at.miscFee};
     for (int column = 0; column < TraineeColumnCount; ++column) {
         if (TraineeColumns().at(column).isDate)
             columns.append(column);

@@ -20,6 +20,7 @@ enum class ProblemCode {
     SexMismatch,
     InvalidDate,
     DateOrder,
+    InvalidAmount,
     StageOrder,
     DuplicateIdNumber,
     DuplicateTraineeNumber,

@@ -23,13 +23,26 @@ ListRow listRow(const QStringList &texts, qint64 recordId)
     return row;
 }
 
-// Checked before anything is written, so the message can say what to mend.
+// Checked before anything is written, so the message can say what to mend. A fee must be an
+// amount: any other text would count as another figure (or 0) in every total.
 bool fitsTheRegister(QWidget *parent, const QStringList &texts)
 {
     const std::optional<QString> overlong = OverlongFieldMessage(texts);
-    if (overlong)
+    if (overlong) {
         MessageBox::show(parent, *overlong, QStringLiteral("操作提示"), MessageBox::Icon::Information);
-    return !overlong;
+        return false;
+    }
+    for (const int column : {FeeColumn, MiscFeeColumn}) {
+        const QString &fee = texts.value(column);
+        if (!fee.isEmpty() && !IsFeeAmount(fee)) {
+            MessageBox::show(parent,
+                             QStringLiteral("“%1”要填金额（如 4500 或 4500.50），“%2”不是金额，没有保存。")
+                                 .arg(TraineeColumns().at(column).listTitle, fee),
+                             QStringLiteral("操作提示"), MessageBox::Icon::Information);
+            return false;
+        }
+    }
+    return true;
 }
 
 void failed(QWidget *parent)

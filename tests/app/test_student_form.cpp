@@ -469,6 +469,33 @@ private Q_SLOTS:
         QCOMPARE(s.part(7), QStringLiteral("0"));
         QCOMPARE(s.part(11), QStringLiteral("400元"));
     }
+
+    // A fee that is no amount would count as 0 (or as its leading digits) in every total.
+    void feesMustBeAmounts()
+    {
+        Session s({trainee("1", "甲", "100", "3,800")});
+        QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
+        s.form->setText(1, QStringLiteral("张三"));
+        s.form->setText(10, QStringLiteral("四千五百"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("“交费金额”要填金额（如 4500 或 4500.50），“四千五百”不是金额，没有保存。"));
+        QCOMPARE(s.stored(QStringLiteral("姓名")), QStringList{QStringLiteral("甲")});
+        QCOMPARE(s.form->text(10), QStringLiteral("四千五百"));
+        s.form->setText(10, QStringLiteral("4500.50"));
+        s.press(QStringLiteral("按钮新增"));
+        QCOMPARE(s.stored(QStringLiteral("交费金额")), (QStringList{QStringLiteral("100"), QStringLiteral("4500.50")}));
+
+        // A register that already holds another text opens as before; a change must mend it.
+        s.list->selectRow(0);
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
+        s.form->setText(1, QStringLiteral("甲二"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.lastMessage(), QStringLiteral("“学杂费”要填金额（如 4500 或 4500.50），“3,800”不是金额，没有保存。"));
+        QCOMPARE(s.stored(QStringLiteral("姓名")).first(), QStringLiteral("甲"));
+        s.form->setText(25, QStringLiteral("3800"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.stored(QStringLiteral("学杂费")).first(), QStringLiteral("3800"));
+    }
 };
 
 QTEST_MAIN(TestStudentForm)

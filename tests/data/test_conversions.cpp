@@ -50,6 +50,8 @@ private slots:
     void formatAmount();
     void dateText_data();
     void dateText();
+    void feeAmount_data();
+    void feeAmount();
 
     void gbkEncode_data();
     void gbkEncode();
@@ -208,6 +210,24 @@ void TestConversions::dateText()
     QFETCH(QDate, date);
     QFETCH(QString, expected);
     QCOMPARE(DateText(date), expected);
+}
+
+void TestConversions::feeAmount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("amount");
+    for (const char *text : {"4500", "0", "-200", "4500.5", "4500.50", " 4500\t", "\u30004500\u3000", "４５００", "４５００.５０", "4500.5０"})
+        QTest::newRow(text) << QString::fromUtf8(text) << true;
+    for (const char *text : {"", " ", "四千五百", "3,800", "约4200", "+4500", "4500元", "4500.", "4500.505", ".5", "-",
+                             "45 00", "1e3"})
+        QTest::newRow(text) << QString::fromUtf8(text) << false;
+}
+
+void TestConversions::feeAmount()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, amount);
+    QCOMPARE(IsFeeAmount(text), amount);
 }
 
 void TestConversions::gbkEncode_data()

@@ -271,6 +271,9 @@ void TestImport::ownExportsComeBackWhole()
         QStringList fields;
         for (int c = 0; c < TraineeColumnCount; ++c)
             fields.append(QStringLiteral("%1-%2").arg(t).arg(c));
+        // The fees must be amounts to come in at all.
+        fields[TraineeColumnIndex(QStringLiteral("交费金额"))] = QStringLiteral("450%1").arg(t);
+        fields[TraineeColumnIndex(QStringLiteral("学杂费"))] = QStringLiteral("-20.5%1").arg(t);
         trainees.append(fields);
     }
     trainees[0][0] = QStringLiteral("007");

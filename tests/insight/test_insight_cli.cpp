@@ -28,7 +28,7 @@ void TestInsightCli::checkWritesCsv()
     TestRunDirectory run;
     QVERIFY(MakeRegister(run.filePath("a.mdb"),
                          {Trainee("A1", "张三", Values("身份证号=110105199003070018;性别=女;登记日期=2024-1-10;科目1预约时间=2024-1-9")),
-                          Trainee("A2", "李,四", Values("身份证号=11010519900307001x;桩考合格时间=2024-1-2;出证日期=2024-2-31")),
+                          Trainee("A2", "李,四", Values("身份证号=11010519900307001x;桩考合格时间=2024-1-2;出证日期=2024-2-31;交费金额=4500元")),
                           Trainee("A1", "王五", Values("身份证号=11010519900307001X"))}));
     const CliRun result = RunCli({"check", "a.mdb", "--format", "csv"}, run.path());
     QCOMPARE(result.exitCode, 1);
@@ -40,6 +40,7 @@ void TestInsightCli::checkWritesCsv()
                                         "1,A1,张三,学员编号,重复学员编号,与编号 3 重复\n"
                                         "2,A2,\"李,四\",身份证号,身份证校验位,校验位应为7\n"
                                         "2,A2,\"李,四\",出证日期,日期无效,「2024-2-31」不是有效日期\n"
+                                        "2,A2,\"李,四\",交费金额,金额无效,「4500元」不是金额\n"
                                         "2,A2,\"李,四\",桩考合格时间,阶段顺序,科目1合格时间为空\n"
                                         "2,A2,\"李,四\",身份证号,重复身份证号,与编号 3 重复\n"
                                         "3,A1,王五,身份证号,身份证校验位,校验位应为7\n"

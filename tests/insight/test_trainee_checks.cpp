@@ -152,6 +152,10 @@ void TestTraineeChecks::checksDateOrder_data()
     QTest::newRow("invalid dates in column order") << "路考合格时间=x;登记日期=2024-1-32;交费日期=今天"
                                                    << QStringList{"日期无效@登记日期", "日期无效@交费日期",
                                                                   "日期无效@路考合格时间"};
+    // Fees: an amount to the fen, or nothing; reported between the date order and the stage order.
+    QTest::newRow("amounts") << "交费金额= ４５００.５ ;学杂费=-200" << QStringList();
+    QTest::newRow("fees that are no amounts") << "交费金额=四千五百;学杂费=3,800;桩考合格时间=2024-1-31;科目1预约时间=2024-1-1"
+                                              << QStringList{"金额无效@交费金额", "金额无效@学杂费", "阶段顺序@桩考合格时间"};
 }
 
 void TestTraineeChecks::checksDateOrder()
