@@ -53,6 +53,7 @@ bool DatabaseConnection::open(const RegisterAddress &address)
     m_address = address;
     m_refusal.clear();
     m_error.clear();
+    m_errorCode.clear();
     if (!address.isValid()) {
         m_error = address.error();
         return false;
@@ -67,6 +68,33 @@ bool DatabaseConnection::open(const RegisterAddress &address)
     if (!m_open)
         close();
     return m_open;
+}
+
+QString DatabaseConnection::failureText() const
+{
+    return failureText(m_errorCode, m_error);
+}
+
+QString DatabaseConnection::failureText(const QString &code, const QString &text) const
+{
+    if (!m_engine)
+        return errorText();
+    switch (m_engine->failureOf(code, text)) {
+    case DatabaseEngine::Failure::DiskFull: return QStringLiteral("磁盘空间已满");
+    case DatabaseEngine::Failure::ReadOnly: return QStringLiteral("登记册是只读的");
+    case DatabaseEngine::Failure::Busy: return QStringLiteral("登记册正被其他程序使用");
+    case DatabaseEngine::Failure::NoRight: return QStringLiteral("没有写入登记册的权限");
+    case DatabaseEngine::Failure::ConnectionLost:
+        return QStringLiteral("与服务器 %1 的连接断开了").arg(m_address.serverDisplayName());
+    case DatabaseEngine::Failure::Other: break;
+    }
+    return QStringLiteral("数据库出错：%1").arg(text.trimmed());
+}
+
+void DatabaseConnection::noteFailure(const QSqlError &error)
+{
+    m_error = error.text();
+    m_errorCode = error.nativeErrorCode();
 }
 
 QString DatabaseConnection::errorText() const
@@ -116,7 +144,7 @@ bool DatabaseConnection::execute(const QString &statement, const QVariantList &v
         if (values.isEmpty() || query.exec())
             return true;
     }
-    m_error = query.lastError().text();
+    noteFailure(query.lastError());
     return false;
 }
 
@@ -127,22 +155,44 @@ bool DatabaseConnection::beginTransaction()
     QSqlDatabase db = database();
     if (db.transaction())
         return true;
-    m_error = db.lastError().text();
+    noteFailure(db.lastError());
     return false;
 }
 
 bool DatabaseConnection::beginSerialWrite(const QString &table)
 {
+    return m_open && runStatements(m_engine->serialWriteStatements(quoteName(table), -1));
+}
+
+bool DatabaseConnection::beginSerialWrite(const QString &table, const std::function<bool()> &whileWaiting)
+{
     if (!m_open)
         return false;
-    const QStringList statements = m_engine->serialWriteStatements(quoteName(table));
+    // Short tries, so that the waiting side can say so and be stopped between them.
+    constexpr int TryMilliseconds = 250;
+    bool begun = false;
+    do
+        begun = runStatements(m_engine->serialWriteStatements(quoteName(table), TryMilliseconds));
+    while (!begun && m_engine->isWaitTimeout(m_errorCode, m_error) && whileWaiting && whileWaiting());
+    const QString error = m_error, code = m_errorCode;
+    for (const QString &statement : m_engine->endOfWaitStatements())
+        execute(statement);
+    m_error = error;
+    m_errorCode = code;
+    return begun;
+}
+
+// Runs the statements that begin a transaction; when one fails, the transaction begun is ended
+// and the failure kept.
+bool DatabaseConnection::runStatements(const QStringList &statements)
+{
     for (int i = 0; i < statements.size(); ++i) {
         if (!execute(statements[i])) {
-            if (i > 0) {
-                const QString error = m_error;
-                rollback();
-                m_error = error;
-            }
+            const QString error = m_error, code = m_errorCode;
+            // A statement before "begin" may have failed: ending a transaction that is not there is harmless.
+            rollback();
+            m_error = error;
+            m_errorCode = code;
             return false;
         }
     }
@@ -156,7 +206,7 @@ bool DatabaseConnection::commit()
     QSqlDatabase db = database();
     if (db.commit())
         return true;
-    m_error = db.lastError().text();
+    noteFailure(db.lastError());
     return false;
 }
 
@@ -167,7 +217,7 @@ bool DatabaseConnection::rollback()
     QSqlDatabase db = database();
     if (db.rollback())
         return true;
-    m_error = db.lastError().text();
+    noteFailure(db.lastError());
     return false;
 }
 

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace vanteo {
 
@@ -45,6 +47,12 @@ public:
     QString refusal() const { return m_refusal; }
     // What went wrong last, for the operator: the refusal, or the engine's own words.
     QString errorText() const;
+    // Why the last statement, commit or rollback failed, for the operator: a full disk, a
+    // read-only register, another program's lock, a lost server or a refused right said in
+    // words, anything else as the engine's own words.
+    QString failureText() const;
+    // The same for a failure the engine reported elsewhere on this connection (its code and words).
+    QString failureText(const QString &code, const QString &text) const;
 
     // A condition for statement text, true when the column matches the bound LIKE pattern the
     // same way on every engine: A–Z without case, nothing else folded, no escape character.
@@ -80,6 +88,9 @@ public:
     // doing the same, or writing the table, waits until it ends (a short wait: it is never held
     // while a clerk fills a form), readers go on.
     bool beginSerialWrite(const QString &table);
+    // The same for a write that may wait long (an import): while another writer holds the table,
+    // whileWaiting is called every fraction of a second; it returns false to give up waiting.
+    bool beginSerialWrite(const QString &table, const std::function<bool()> &whileWaiting);
     bool commit();
     bool rollback();
 
@@ -102,7 +113,11 @@ private:
     std::unique_ptr<DatabaseEngine> m_engine;
     QString m_refusal;
     QString m_error;
+    QString m_errorCode; // the engine's code of the last failure
     bool m_open = false;
+
+    bool runStatements(const QStringList &statements);
+    void noteFailure(const QSqlError &error);
 };
 
 } // namespace vanteo

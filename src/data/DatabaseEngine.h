@@ -44,8 +44,19 @@ public:
     virtual qint64 changeCounter(QSqlDatabase &db) const = 0;
     virtual bool listenForChanges(QSqlDatabase &db, const RegisterAddress &address) const = 0;
     // The statements that begin a transaction writing the table in which every other writer of
-    // the table waits its turn, while readers go on.
-    virtual QStringList serialWriteStatements(const QString &quotedTable) const = 0;
+    // the table waits its turn, while readers go on. waitMilliseconds bounds how long they wait
+    // for another writer (then they fail as isWaitTimeout() says); -1 waits as long as any
+    // statement of the connection does.
+    virtual QStringList serialWriteStatements(const QString &quotedTable, int waitMilliseconds) const = 0;
+    // The statements that end a bounded wait's settings, run after the attempt whatever became of it.
+    virtual QStringList endOfWaitStatements() const = 0;
+    // Whether the failure of a statement (its engine code and text) is a wait for another
+    // connection that ran out.
+    virtual bool isWaitTimeout(const QString &code, const QString &text) const = 0;
+
+    // What kind of failure a statement's engine code and text tell of.
+    enum class Failure { DiskFull, ReadOnly, Busy, ConnectionLost, NoRight, Other };
+    virtual Failure failureOf(const QString &code, const QString &text) const = 0;
 };
 
 } // namespace vanteo

@@ -134,10 +134,41 @@ bool PostgresEngine::setIdentitySeed(QSqlDatabase &db, const QString &table, qin
     return query.exec();
 }
 
-QStringList PostgresEngine::serialWriteStatements(const QString &quotedTable) const
+QStringList PostgresEngine::serialWriteStatements(const QString &quotedTable, int waitMilliseconds) const
 {
     // This mode conflicts with itself and with every other writer of the table, not with readers.
-    return {QStringLiteral("begin"), QStringLiteral("lock table %1 in share row exclusive mode").arg(quotedTable)};
+    const QString lock = QStringLiteral("lock table %1 in share row exclusive mode").arg(quotedTable);
+    if (waitMilliseconds < 0)
+        return {QStringLiteral("begin"), lock};
+    // Local to the transaction: it ends with it, committed or rolled back.
+    return {QStringLiteral("begin"), QStringLiteral("set local lock_timeout = %1").arg(waitMilliseconds), lock};
+}
+
+QStringList PostgresEngine::endOfWaitStatements() const
+{
+    return {};
+}
+
+bool PostgresEngine::isWaitTimeout(const QString &code, const QString &) const
+{
+    return code == u"55P03"; // lock_not_available
+}
+
+DatabaseEngine::Failure PostgresEngine::failureOf(const QString &code, const QString &text) const
+{
+    if (code == u"53100")
+        return Failure::DiskFull;
+    if (code == u"25006")
+        return Failure::ReadOnly;
+    if (code == u"55P03" || code == u"40P01")
+        return Failure::Busy;
+    if (code == u"42501")
+        return Failure::NoRight;
+    // A connection that broke has no code of the server's: libpq says so in words.
+    if (code.startsWith(u"08") || code.startsWith(u"57P") || code.isEmpty()
+        && (text.contains(QStringLiteral("connection")) || text.contains(QStringLiteral("server closed"))))
+        return Failure::ConnectionLost;
+    return Failure::Other;
 }
 
 } // namespace vanteo

@@ -19,7 +19,10 @@ public:
     bool setIdentitySeed(QSqlDatabase &db, const QString &table, qint64 seed) const override;
     qint64 changeCounter(QSqlDatabase &db) const override;
     bool listenForChanges(QSqlDatabase &db, const RegisterAddress &address) const override;
-    QStringList serialWriteStatements(const QString &quotedTable) const override;
+    QStringList serialWriteStatements(const QString &quotedTable, int waitMilliseconds) const override;
+    QStringList endOfWaitStatements() const override;
+    bool isWaitTimeout(const QString &code, const QString &text) const override;
+    Failure failureOf(const QString &code, const QString &text) const override;
 
     // How long a server that does not answer may keep a clerk waiting, in seconds.
     static constexpr int ConnectTimeoutSeconds = 3;

@@ -12,6 +12,19 @@
 
 namespace vanteo {
 
+namespace {
+
+// How long a statement waits for another connection's write before it fails.
+constexpr int BusyTimeoutMilliseconds = 5000;
+
+// SQLite's primary result code (the low byte of an extended one).
+int primaryCode(const QString &code)
+{
+    return code.toInt() & 0xff;
+}
+
+} // namespace
+
 QString SqliteEngine::driverName() const
 {
     return QStringLiteral("QSQLITE");
@@ -26,7 +39,7 @@ bool SqliteEngine::configure(QSqlDatabase &db, const RegisterAddress &address, Q
     db.setDatabaseName(info.absoluteFilePath());
     // Other windows hold their own connections on the same file; wait for them instead of
     // failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMilliseconds));
     return true;
 }
 
@@ -99,11 +112,37 @@ bool SqliteEngine::setIdentitySeed(QSqlDatabase &db, const QString &table, qint6
     return remove.exec() && insert.exec();
 }
 
-QStringList SqliteEngine::serialWriteStatements(const QString &) const
+QStringList SqliteEngine::serialWriteStatements(const QString &, int waitMilliseconds) const
 {
     // The write lock taken at the start: a deferred transaction that read first could not take
     // it later once another connection wrote, and would fail instead of waiting.
-    return {QStringLiteral("begin immediate")};
+    if (waitMilliseconds < 0)
+        return {QStringLiteral("begin immediate")};
+    return {QStringLiteral("pragma busy_timeout = %1").arg(waitMilliseconds), QStringLiteral("begin immediate")};
+}
+
+QStringList SqliteEngine::endOfWaitStatements() const
+{
+    return {QStringLiteral("pragma busy_timeout = %1").arg(BusyTimeoutMilliseconds)};
+}
+
+bool SqliteEngine::isWaitTimeout(const QString &code, const QString &) const
+{
+    const int primary = primaryCode(code);
+    return primary == 5 || primary == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+DatabaseEngine::Failure SqliteEngine::failureOf(const QString &code, const QString &text) const
+{
+    switch (primaryCode(code)) {
+    case 5: case 6: return Failure::Busy;        // SQLITE_BUSY, SQLITE_LOCKED
+    case 8: return Failure::ReadOnly;            // SQLITE_READONLY
+    case 13: return Failure::DiskFull;           // SQLITE_FULL
+    case 3: return Failure::NoRight;             // SQLITE_PERM
+    default: break;
+    }
+    // A journal that cannot grow on a full disk is reported as an I/O error by some systems.
+    return text.contains(QStringLiteral("disk is full")) ? Failure::DiskFull : Failure::Other;
 }
 
 } // namespace vanteo

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
 
@@ -24,7 +25,11 @@ public:
     {
         for (std::size_t i = 0; i < values.size(); ++i)
             m_query.bindValue(int(i), values[i].isEmpty() ? QStringLiteral("") : values[i].toString());
-        return m_query.exec();
+        if (m_query.exec())
+            return true;
+        m_errorCode = m_query.lastError().nativeErrorCode();
+        m_errorText = m_query.lastError().text();
+        return false;
     }
 
 private:
@@ -63,9 +68,14 @@ public:
             }
             start = m_ends[i];
         }
-        const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+        const int result = sqlite3_step(m_statement);
+        if (result != SQLITE_DONE) {
+            sqlite3 *db = sqlite3_db_handle(m_statement);
+            m_errorCode = QString::number(sqlite3_extended_errcode(db));
+            m_errorText = QString::fromUtf8(sqlite3_errmsg(db));
+        }
         sqlite3_reset(m_statement);
-        return done;
+        return result == SQLITE_DONE;
     }
 
 private:

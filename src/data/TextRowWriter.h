@@ -21,6 +21,13 @@ public:
     // Runs the statement once with these values for its placeholders, in order; false when the
     // engine refuses the row (a value too long for its column, for example).
     virtual bool write(std::span<const QStringView> values) = 0;
+    // The engine's code and words for the last refused row.
+    const QString &errorCode() const { return m_errorCode; }
+    const QString &errorText() const { return m_errorText; }
+
+protected:
+    QString m_errorCode;
+    QString m_errorText;
 };
 
 // nullptr when the statement cannot be prepared.

@@ -11,6 +11,10 @@ namespace vanteo {
 // is never called.
 using WorkProgress = std::function<bool(qint64 done, qint64 total)>;
 
+// The done of a report made while the work waits for another writer of the register (another
+// desk's save or import) before it can start; the callback may ask to stop waiting.
+inline constexpr qint64 WaitingForOtherWriter = -1;
+
 // How many rows a loop handles between two reports: often enough for a repaint, rarely enough
 // to cost nothing.
 inline constexpr int RowsPerProgressReport = 256;

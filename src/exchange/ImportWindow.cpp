@@ -190,6 +190,7 @@ void ImportWindow::startImport()
 {
     QString error;
     TraineeImport::Outcome outcome;
+    const qsizetype previewRefusals = m_import.refusals().size();
     {
         ProgressWindow progress(this, Title, QStringLiteral("正在导入…"), ProgressWindow::Stop::Allowed);
         outcome = m_import.write(m_connection, progress.callback(), &error);
@@ -203,8 +204,11 @@ void ImportWindow::startImport()
         MessageBox::show(this, error, QStringLiteral("导入失败"), MessageBox::Icon::Warning);
         return;
     }
-    MessageBox::show(this, QStringLiteral("恭喜你,导入成功：加入了 %1 名学员.").arg(m_import.acceptedCount()),
-                     QStringLiteral("导入成功"), MessageBox::Icon::Information);
+    QString done = QStringLiteral("恭喜你,导入成功：加入了 %1 名学员.").arg(m_import.acceptedCount());
+    if (const qsizetype taken = m_import.refusals().size() - previewRefusals; taken > 0)
+        done += QStringLiteral("\n预览之后，另一台电脑或另一个窗口已加入了其中 %1 行的学员（或用了它们的学员编号），这些行没有再导入。")
+                    .arg(taken);
+    MessageBox::show(this, done, QStringLiteral("导入成功"), MessageBox::Icon::Information);
     accept();
 }
 

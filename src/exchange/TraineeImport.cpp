@@ -1,5 +1,6 @@
 #include "exchange/TraineeImport.h"
 
+#include "data/Conversions.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "data/TextRowWriter.h"
@@ -45,6 +46,17 @@ qsizetype characterCount(QStringView text)
         if (!text[i].isLowSurrogate())
             ++count;
     return count;
+}
+
+// The key of a row's texts in the given columns, for telling the same trainee again.
+QString rowKey(const std::vector<QStringView> &texts)
+{
+    QString key;
+    for (const QStringView text : texts) {
+        key += text;
+        key += QChar(0x1f); // a separator no cell holds
+    }
+    return key;
 }
 
 } // namespace
@@ -114,10 +126,15 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
     QString newest;
     const QString proposed = ProposedStudentNumber(records);
     const int numberColumn = int(m_match.indexOf(NumberColumn));
+    QHash<QString, QString> registeredRows; // the texts of the other columns → 学员编号
+    if (!readRegisteredRows(connection, numberColumn, &registeredRows))
+        return failWith(error, QStringLiteral("无法读取登记册中的学员。"));
     QHash<QString, int> earlier; // 学员编号 → the row that brings it in
     earlier.reserve(rowCount());
     m_accepted.reserve(size_t(rowCount()));
     const QList<TraineeColumn> &columns = TraineeColumns();
+    const int feeColumn = TraineeColumnIndex(QStringLiteral("交费金额"));
+    const int miscFeeColumn = TraineeColumnIndex(QStringLiteral("学杂费"));
 
     for (int row = 0; row < rowCount(); ++row) {
         bool empty = true;
@@ -133,6 +150,9 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
             if (reason.isEmpty() && m_rows.lostDigits(row + 1, c))
                 reason = QStringLiteral("“%1”在文件中是超过15位的数字，末几位已经丢失，请把这一栏设为文本后重新填写")
                              .arg(column.listTitle);
+            if (reason.isEmpty() && (m_match[c] == feeColumn || m_match[c] == miscFeeColumn) && !text.isEmpty()
+                && !IsFeeAmount(text))
+                reason = QStringLiteral("“%1”不是金额：“%2”").arg(column.listTitle, text);
         }
         if (empty)
             continue; // a row with nothing for the register is no trainee
@@ -141,6 +161,11 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
         const QString number = !given.isEmpty() ? given.toString() : newest.isNull() ? proposed : NextStudentNumber(newest);
         if (reason.isEmpty() && registered.contains(number))
             reason = QStringLiteral("学员编号已在登记册中");
+        // Without a number of its own, a row is told by its texts: the same trainee is not added
+        // again under a new number (a file imported twice).
+        if (reason.isEmpty() && given.isEmpty())
+            if (const auto found = registeredRows.constFind(otherTextsKey(row)); found != registeredRows.cend())
+                reason = QStringLiteral("与登记册中学员编号“%1”的学员相同").arg(found.value());
         if (reason.isEmpty())
             if (const auto found = earlier.constFind(number); found != earlier.cend())
                 reason = QStringLiteral("学员编号与%1重复").arg(rowPlace(found.value()));
@@ -151,6 +176,41 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
         earlier.insert(number, row);
         m_accepted.push_back({row, number});
         newest = number;
+    }
+    return true;
+}
+
+QString TraineeImport::otherTextsKey(int row) const
+{
+    std::vector<QStringView> texts;
+    for (int c = 0; c < m_match.size(); ++c)
+        if (m_match[c] >= 0 && m_match[c] != NumberColumn)
+            texts.push_back(cell(row, c));
+    return rowKey(texts);
+}
+
+bool TraineeImport::readRegisteredRows(DatabaseConnection &connection, int numberColumn, QHash<QString, QString> *rows) const
+{
+    bool numberless = numberColumn < 0;
+    for (int row = 0; row < rowCount() && !numberless; ++row)
+        numberless = cell(row, numberColumn).isEmpty();
+    if (!numberless)
+        return true; // every row is told by its number
+    QStringList names{DatabaseConnection::quoteName(TraineeColumns()[NumberColumn].name)};
+    for (const int column : m_match)
+        if (column >= 0 && column != NumberColumn)
+            names.append(DatabaseConnection::quoteName(TraineeColumns()[column].name));
+    RecordSet records(connection);
+    if (!records.open(QStringLiteral("select %1 from 学员管理").arg(names.join(u',')), RecordSet::Source::Statement))
+        return false;
+    std::vector<QString> fields(size_t(names.size() - 1));
+    std::vector<QStringView> texts(fields.size());
+    for (; !records.atEnd(); records.moveNext()) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            fields[i] = records.field(int(i) + 1);
+            texts[i] = fields[i];
+        }
+        rows->insert(rowKey(texts), records.field(0));
     }
     return true;
 }
@@ -168,10 +228,17 @@ QStringList TraineeImport::acceptedTexts(int n) const
 
 TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, const WorkProgress &progress, QString *error)
 {
-    const int plannedCount = acceptedCount();
-    const qsizetype plannedRefusals = m_refusals.size();
-    if (!connection.beginTransaction()) {
-        failWith(error, QStringLiteral("无法写入登记册（登记册可能正被其他程序使用或是只读的）。"));
+    // The same turn as every other write of trainees: another desk's import or save waits for
+    // this one, and this one for theirs.
+    bool stoppedWaiting = false;
+    const bool begun = connection.beginSerialWrite(QStringLiteral("学员管理"), [&] {
+        stoppedWaiting = !ContinueWork(progress, WaitingForOtherWriter, 0);
+        return !stoppedWaiting;
+    });
+    if (!begun) {
+        if (stoppedWaiting)
+            return Outcome::Stopped;
+        failWith(error, QStringLiteral("无法写入登记册（%1），没有导入任何学员。").arg(connection.failureText()));
         return Outcome::Failed;
     }
     const auto fail = [&](const QString &message) {
@@ -179,10 +246,11 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
         failWith(error, message);
         return Outcome::Failed;
     };
+    // Planned again in the write's turn: what another writer added meanwhile is refused now, by
+    // the same rules as in the preview.
     if (!plan(connection, error))
         return fail(error ? *error : QString());
-    if (acceptedCount() != plannedCount || m_refusals.size() != plannedRefusals)
-        return fail(QStringLiteral("登记册在预览之后有了变化，请重新导入。"));
+    const int plannedCount = acceptedCount();
 
     // One statement prepared once for every row, bound straight from the file's cells: a
     // string and a variant per value cost more than the insert itself.
@@ -202,14 +270,14 @@ TraineeImport::Outcome TraineeImport::write(DatabaseConnection &connection, cons
                 values[size_t(m_match[c])] = cell(accepted.row, c);
         values[NumberColumn] = accepted.number;
         if (!insert->write(values))
-            return fail(QStringLiteral("%1写入登记册失败，没有导入任何学员。").arg(rowPlace(accepted.row)));
+            return fail(QStringLiteral("%1写入登记册失败（%2），没有导入任何学员。").arg(rowPlace(accepted.row), connection.failureText(insert->errorCode(), insert->errorText())));
     }
     if (!ContinueWork(progress, plannedCount, plannedCount)) {
         connection.rollback();
         return Outcome::Stopped;
     }
     if (!connection.commit())
-        return fail(QStringLiteral("无法写入登记册（登记册可能正被其他程序使用或是只读的），没有导入任何学员。"));
+        return fail(QStringLiteral("无法写入登记册（%1），没有导入任何学员。").arg(connection.failureText()));
     return Outcome::Written;
 }
 

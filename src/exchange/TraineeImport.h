@@ -3,6 +3,7 @@
 #include "data/WorkProgress.h"
 #include "exchange/SheetRows.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,14 +64,21 @@ public:
     QStringList acceptedTexts(int n) const;
 
     enum class Outcome { Written, Stopped, Failed };
-    // Adds the planned rows in file order, in one transaction, after planning again inside it:
-    // when the register changed since the plan so that the outcome would differ, nothing is
-    // written. progress is told of the rows written; when it asks to stop, nothing is written.
+    // Adds the planned rows in file order, in one transaction that waits its turn behind every
+    // other writer of trainees, after planning again inside it: rows that another writer took
+    // meanwhile (their 学员编号, or the same trainee) are refused then, and refusals() says so.
+    // progress is told of the rows written, and of the wait (WaitingForOtherWriter); when it asks
+    // to stop, nothing is written.
     Outcome write(DatabaseConnection &connection, const WorkProgress &progress, QString *error);
 
 private:
     // "第N行", with the sheet's name before it for a row of a later sheet.
     QString rowPlace(int row) const;
+    // The key of a data row's texts in the register columns it fills, 学员编号 left out.
+    QString otherTextsKey(int row) const;
+    // When some row brings no 学员编号: the registered trainees by the same key, with their
+    // 学员编号. False when the register cannot be read.
+    bool readRegisteredRows(DatabaseConnection &connection, int numberColumn, QHash<QString, QString> *rows) const;
 
     struct Accepted
     {

@@ -18,7 +18,7 @@ int showDelay = 1000;
 void ProgressWindow::setShowDelayForTests(int milliseconds) { showDelay = milliseconds; }
 
 ProgressWindow::ProgressWindow(QWidget *parent, const QString &title, const QString &label, Stop stop)
-    : m_dialog(new QProgressDialog(parent)), m_stopAllowed(stop == Stop::Allowed)
+    : m_dialog(new QProgressDialog(parent)), m_label(label), m_stopAllowed(stop == Stop::Allowed)
 {
     m_dialog->setObjectName(objectNameForTests());
     m_dialog->setWindowTitle(title);
@@ -53,6 +53,11 @@ bool ProgressWindow::advance(qint64 done, qint64 total)
 {
     if (!m_dialog)
         return true;
+    const QString label = done == WaitingForOtherWriter
+                              ? QStringLiteral("另一台电脑或另一个窗口正在写入登记册，等它写完后继续…")
+                              : m_label;
+    if (m_dialog->labelText() != label)
+        m_dialog->setLabelText(label);
     const int value = total > 0 ? int(std::clamp(done, qint64(0), total) * BarSteps / total) : BarSteps;
     if (value != m_dialog->value())
         m_dialog->setValue(value);

@@ -37,6 +37,7 @@ private:
     bool advance(qint64 done, qint64 total);
 
     QPointer<QProgressDialog> m_dialog;
+    QString m_label;
     bool m_stopAllowed;
 };
 

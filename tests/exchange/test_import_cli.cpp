@@ -2,8 +2,12 @@
 #include "support/CliProcess.h"
 #include "support/RegisterFixture.h"
 #include "support/TestRunDirectory.h"
+#include "support/TestServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 using namespace vanteo::test;
@@ -12,6 +16,15 @@ namespace {
 
 // Two rows go in (one numbered by the register), one is refused: 1 is in the register.
 const QByteArray ListWithOneRefusal = "学员编号,姓名,班级\n1,重名,甲班\n,新人,乙班\n9,另一位,\n";
+
+// rows trainees, every other one without a 学员编号 (the register proposes the one after the row before).
+QByteArray ListOfTrainees(int rows)
+{
+    QByteArray csv = "学员编号,姓名,交费金额\n";
+    for (int i = 1; i <= rows; ++i)
+        csv += (i % 2 ? QByteArray::number(100000 + i) : QByteArray()) + ",学员" + QByteArray::number(i) + ",4500\n";
+    return csv;
+}
 
 } // namespace
 
@@ -25,6 +38,10 @@ private Q_SLOTS:
     void exportThenImportGivesTheSameRegister();
     void exportNeverOverwrites();
     void unreadableFileFailsAndWritesNothing();
+    void feesThatAreNoAmountsAreRefused();
+    void twoImportsAtOnceStoreEveryTraineeOnce_data();
+    void twoImportsAtOnceStoreEveryTraineeOnce();
+    void fullDiskIsNamedAndWritesNothing();
 };
 
 void TestImportCli::importReports_data()
@@ -114,6 +131,85 @@ void TestImportCli::unreadableFileFailsAndWritesNothing()
     QVERIFY2(run.err.contains(QStringLiteral("list.csv")), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QCOMPARE(FileBytes(registerPath), before);
+}
+
+void TestImportCli::feesThatAreNoAmountsAreRefused()
+{
+    TestRunDirectory dir;
+    const QString registerPath = dir.filePath(QStringLiteral("a.mdb"));
+    QVERIFY(MakeRegister(registerPath));
+    QVERIFY(dir.writeFile(QStringLiteral("list.csv"),
+                          "学员编号,姓名,交费金额,学杂费\n1,甲,四千五百,\n2,乙,4500.50,-200\n3,丙,4500,\"3,800\"\n"));
+    const CliRun run = RunCli({QStringLiteral("import"), registerPath, dir.filePath(QStringLiteral("list.csv"))});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QStringLiteral("导入 1 行，拒绝 2 行\n"
+                                     "第2行，学员编号“1”：“交费金额”不是金额：“四千五百”\n"
+                                     "第4行，学员编号“3”：“学杂费”不是金额：“3,800”\n"));
+    QCOMPARE(StoredColumn(registerPath, QStringLiteral("交费金额")), QStringList{QStringLiteral("4500.50")});
+}
+
+void TestImportCli::twoImportsAtOnceStoreEveryTraineeOnce_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+// Both imports plan against the same register; whichever writes second must see what the first
+// stored and refuse it, numbered rows and rows numbered by the register alike.
+void TestImportCli::twoImportsAtOnceStoreEveryTraineeOnce()
+{
+    QFETCH(bool, onServer);
+    constexpr int Rows = 3000;
+    TestRunDirectory dir;
+    QVERIFY(dir.writeFile(QStringLiteral("list.csv"), ListOfTrainees(Rows)));
+    for (int trial = 0; trial < 3; ++trial) {
+        const QString target = onServer ? NewIntakeAddress() : dir.filePath(QStringLiteral("r%1.mdb").arg(trial));
+        QVERIFY(MakeRegister(target, {TraineeFields(QStringLiteral("1"), QStringLiteral("老学员"))}));
+        QProcess first, second;
+        for (QProcess *import : {&first, &second})
+            import->start(qEnvironmentVariable("VANTEO_CLI"),
+                          {QStringLiteral("import"), target, dir.filePath(QStringLiteral("list.csv"))});
+        QStringList summaries;
+        for (QProcess *import : {&first, &second}) {
+            QVERIFY(import->waitForFinished(120000));
+            QVERIFY2(import->exitCode() <= 1, import->readAllStandardError().constData());
+            summaries.append(QString::fromUtf8(import->readAllStandardOutput()).section(u'\n', 0, 0));
+        }
+        summaries.sort();
+        QCOMPARE(summaries, (QStringList{QStringLiteral("导入 0 行，拒绝 3000 行"), QStringLiteral("导入 3000 行，拒绝 0 行")}));
+        const QStringList numbers = StoredColumn(target, QStringLiteral("学员编号"));
+        QCOMPARE(numbers.size(), Rows + 1);
+        QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), Rows + 1);
+        const QStringList names = StoredColumn(target, QStringLiteral("姓名"));
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), Rows + 1);
+    }
+}
+
+// A register on a disk with no room left: the import says so, and the register keeps what it held.
+void TestImportCli::fullDiskIsNamedAndWritesNothing()
+{
+    TestRunDirectory dir;
+    const QString registerPath = dir.filePath(QStringLiteral("a.mdb"));
+    QVERIFY(MakeRegister(registerPath, {TraineeFields(QStringLiteral("1"), QStringLiteral("老学员"))}));
+    QVERIFY(dir.writeFile(QStringLiteral("list.csv"), ListOfTrainees(3000)));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    // A small disk of its own in a private mount namespace, filled up after the register went on it;
+    // the register is copied back out afterwards to see what it holds.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=1m tmpfs disk && cp a.mdb disk/a.mdb && (cat /dev/zero > disk/fill) 2>/dev/null;"
+        "\"$0\" import disk/a.mdb list.csv; echo $? > status; cp disk/a.mdb after.mdb;"
+        "if [ -e disk/a.mdb-journal ]; then cp disk/a.mdb-journal after.mdb-journal; fi");
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                            qEnvironmentVariable("VANTEO_CLI")});
+    QVERIFY(shell.waitForFinished(120000));
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    QCOMPARE(FileBytes(dir.filePath(QStringLiteral("status"))), QByteArray("2\n"));
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QStringLiteral("磁盘空间已满")), qPrintable(err));
+    QCOMPARE(StoredColumn(dir.filePath(QStringLiteral("after.mdb")), QStringLiteral("姓名")), QStringList{QStringLiteral("老学员")});
 }
 
 QTEST_GUILESS_MAIN(TestImportCli)

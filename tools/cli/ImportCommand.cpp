@@ -8,6 +8,7 @@
 #include "exchange/TraineeImport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -53,9 +54,23 @@ int RunImport(const QStringList &arguments)
         return Failed;
     if (!import.plan(connection, &message))
         return Fail(QStringLiteral("「%1」：%2").arg(QDir::toNativeSeparators(rest[0]), message));
-    if (!dryRun && import.acceptedCount() > 0
-        && import.write(connection, {}, &message) != TraineeImport::Outcome::Written)
-        return Fail(QStringLiteral("「%1」：%2").arg(QDir::toNativeSeparators(rest[0]), message));
+    if (!dryRun && import.acceptedCount() > 0) {
+        // Another desk's save or import goes first; waiting for it has a limit all the same.
+        constexpr qint64 LongestWaitMilliseconds = 10 * 60 * 1000;
+        QElapsedTimer waited;
+        const WorkProgress waitLimit = [&waited](qint64 done, qint64) {
+            if (done != WaitingForOtherWriter)
+                return true;
+            if (!waited.isValid())
+                waited.start();
+            return waited.elapsed() < LongestWaitMilliseconds;
+        };
+        const TraineeImport::Outcome outcome = import.write(connection, waitLimit, &message);
+        if (outcome == TraineeImport::Outcome::Stopped)
+            message = QStringLiteral("登记册一直被其他程序写入，等了 10 分钟仍未轮到，没有导入任何学员。");
+        if (outcome != TraineeImport::Outcome::Written)
+            return Fail(QStringLiteral("「%1」：%2").arg(QDir::toNativeSeparators(rest[0]), message));
+    }
 
     const bool csv = format == u"csv";
     writeSummary(import, csv);
