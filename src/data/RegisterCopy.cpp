@@ -117,7 +117,7 @@ bool CopyRegisterRows(DatabaseConnection &from, DatabaseConnection &to, QString 
     return true;
 }
 
-bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString *error)
+bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString *error, const AlsoInNewIntake &alsoInside)
 {
     const RegisterAddress address = RegisterAddress::parse(target);
     if (!address.isServer() || address.intake().isEmpty() || !address.isValid()) {
@@ -136,11 +136,11 @@ bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString 
     }
     // The intake and its rows appear together or not at all; a second copy to the same name at
     // the same moment fails on the schema that the first one made.
-    bool done = server.beginTransaction();
+    bool done = server.beginTransaction() && server.execute(LedgerTablesLockStatement());
     for (const QString &statement : ServerRegisterStatements(address.intake(), false))
         done = done && server.execute(statement);
     done = done && server.execute(QStringLiteral("select set_config('search_path', quote_ident(?), true)"), {address.intake()})
-        && CopyRegisterRows(from, server, error) && server.commit();
+        && CopyRegisterRows(from, server, error) && (!alsoInside || alsoInside(server, error)) && server.commit();
     if (!done) {
         if (error->isEmpty())
             *error = server.errorText();
@@ -149,34 +149,21 @@ bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString 
     return done;
 }
 
-bool CopyIntoNewFile(DatabaseConnection &from, const QString &target, QString *error)
+bool WriteRegisterFileCopy(DatabaseConnection &from, const QString &path, QString *error)
 {
-    if (QFileInfo::exists(target) || !DatabaseConnection::existingSideFiles(target).isEmpty()) {
-        *error = QStringLiteral("文件「%1」已经存在").arg(target);
-        return false;
-    }
-    PartialFile file(target);
+    QFile file(path);
     const QByteArray empty = DatabaseTemplateBytes();
-    if (!file.create() || file.file().write(empty) != empty.size() || !file.file().flush()) {
-        *error = QStringLiteral("写不了文件「%1」").arg(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(empty) != empty.size() || !file.flush()) {
+        *error = QStringLiteral("写不了文件「%1」").arg(path);
         return false;
     }
-    file.file().close();
-    {
-        DatabaseConnection copy;
-        bool done = copy.open(file.path()) && copy.beginTransaction()
-            && copy.execute(QStringLiteral("delete from manager")) && CopyRegisterRows(from, copy, error) && copy.commit();
-        if (!done) {
-            if (error->isEmpty())
-                *error = copy.errorText();
-            return false;
-        }
-    }
-    if (!file.place()) {
-        *error = QStringLiteral("写不了文件「%1」").arg(target);
-        return false;
-    }
-    return true;
+    file.close();
+    DatabaseConnection copy;
+    const bool done = copy.open(path) && copy.beginTransaction() && copy.execute(QStringLiteral("delete from manager"))
+        && CopyRegisterRows(from, copy, error) && copy.commit();
+    if (!done && error->isEmpty())
+        *error = copy.failureText();
+    return done;
 }
 
 } // namespace vanteo

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vanteo {
 
 class DatabaseConnection;
@@ -15,9 +17,14 @@ class DatabaseConnection;
 // reads both back and compares them. Runs inside whatever transaction to has open.
 bool CopyRegisterRows(DatabaseConnection &from, DatabaseConnection &to, QString *error);
 
-// A new intake on the server of target (an address with an intake) holding a copy of from.
-bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString *error);
-// A new register file at target holding a copy of from.
-bool CopyIntoNewFile(DatabaseConnection &from, const QString &target, QString *error);
+// What else goes into a new intake in the same transaction (its ledger): run on the server's
+// connection, working in the new intake's schema; false, with *error, undoes the whole copy.
+using AlsoInNewIntake = std::function<bool(DatabaseConnection &server, QString *error)>;
+
+// A new intake on the server of target (an address with an intake) holding a copy of from, and
+// whatever alsoInside adds, all in one transaction.
+bool CopyIntoNewIntake(DatabaseConnection &from, const QString &target, QString *error, const AlsoInNewIntake &alsoInside = {});
+// Writes a copy of from into the register file at path (a new, empty file that the caller places).
+bool WriteRegisterFileCopy(DatabaseConnection &from, const QString &path, QString *error);
 
 } // namespace vanteo

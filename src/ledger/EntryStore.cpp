@@ -70,35 +70,6 @@ std::unique_ptr<EntryStore> EntryStore::forRegister(const QString &registerText)
     return std::make_unique<FileEntryStore>(registerText);
 }
 
-bool CopyLedger(const QString &fromRegister, const QString &toRegister, QString *error)
-{
-    const std::unique_ptr<EntryStore> from = EntryStore::forRegister(fromRegister);
-    const std::unique_ptr<EntryStore> to = EntryStore::forRegister(toRegister);
-    for (const LedgerSide *side : {&LedgerSide::Income(), &LedgerSide::Expense()}) {
-        const EntryList list = from->read(*side);
-        if (list.state == EntryList::State::Damaged) {
-            *error = from->damagedText(*side);
-            return false;
-        }
-        if (list.entries.isEmpty())
-            continue;
-        QList<LedgerEntry> entries;
-        for (const StoredEntry &stored : list.entries)
-            entries.append(stored.entry);
-        if (!to->fillEmpty(*side, entries, error))
-            return false;
-    }
-    return true;
-}
-
-bool BackUpLedger(const QString &registerText, const QString &backupPath)
-{
-    if (!RegisterAddress::looksLikeServer(registerText))
-        return BackUpEntryFiles(registerText, backupPath);
-    QString error;
-    return CopyLedger(registerText, backupPath, &error);
-}
-
 QString LedgerFieldText(const QString &text, int width)
 {
     const qsizetype zero = text.indexOf(QChar(0));

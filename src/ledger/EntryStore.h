@@ -113,14 +113,6 @@ public:
     virtual QString typesNotOpenedText(const LedgerSide &side) const = 0;
 };
 
-// Copies both sides of the ledger of one register into another whose ledger is empty, reading
-// each back. False, with the reason in *error, when anything fails.
-bool CopyLedger(const QString &fromRegister, const QString &toRegister, QString *error);
-
-// Copies the ledger of a register into the backup file at backupPath made of it: a file's entry
-// files byte for byte (BackUpEntryFiles), an intake's entries into entry files beside the backup.
-bool BackUpLedger(const QString &registerText, const QString &backupPath);
-
 // The entry as its fields keep it: each text cut to its field's width (LedgerFieldText).
 LedgerEntry KeptEntry(const LedgerEntry &entry);
 

@@ -58,27 +58,6 @@ QString EntryFilePath(const LedgerSide &side, const QString &registerPath)
     return file.absoluteDir().filePath(file.fileName() + u'.' + side.entryFileName);
 }
 
-bool BackUpEntryFiles(const QString &registerPath, const QString &backupPath)
-{
-    for (const LedgerSide *side : {&LedgerSide::Income(), &LedgerSide::Expense()}) {
-        const QString source = EntryFilePath(*side, registerPath);
-        if (!QFileInfo::exists(source))
-            continue;
-        // Opening checks the file and plays back a journal a crash left, so the bytes copied
-        // are the whole committed file; every ledger write is committed before this runs.
-        RecordFile checked;
-        if (!checked.open(source))
-            return false;
-        checked.close();
-        QFile original(source);
-        PartialFile copy(EntryFilePath(*side, backupPath));
-        if (!original.open(QIODevice::ReadOnly) || !copy.create() || copy.file().write(original.readAll()) != original.size()
-            || !copy.place())
-            return false;
-    }
-    return true;
-}
-
 bool AdoptSharedEntryFile(const LedgerSide &side, const QString &registerPath)
 {
     const QString own = EntryFilePath(side, registerPath);

@@ -31,11 +31,6 @@ struct LedgerSide
 // never ends in "mdb", so it is never listed as a register.
 QString EntryFilePath(const LedgerSide &side, const QString &registerPath);
 
-// Copies both entry files of the register at registerPath, where they exist, to the entry files
-// of the register at backupPath, each under a fresh name first and never over a file. A file that
-// does not open (damaged) is not copied. False when any copy failed.
-bool BackUpEntryFiles(const QString &registerPath, const QString &backupPath);
-
 // Older versions kept one entry file per side for every register, side.entryFileName in the run
 // directory, holding the entries of the register used last. A register without an entry file of
 // its own takes that file over: it is renamed, never copied, and never replaces a file. False

@@ -243,17 +243,14 @@ bool ServerEntryStore::clear(const LedgerSide &side)
     return finish() == Outcome::Done;
 }
 
-bool ServerEntryStore::fillEmpty(const LedgerSide &side, const QList<LedgerEntry> &entries, QString *error)
+bool FillServerEntries(DatabaseConnection &connection, const QString &intake, const LedgerSide &side,
+                       const QList<LedgerEntry> &entries, QString *error)
 {
-    if (begin() != Outcome::Done) {
-        *error = notOpenedText(side);
-        return false;
-    }
     const ServerLedgerTables &t = tablesOf(side);
-    QSqlQuery query(m_connection->database());
+    QSqlQuery query(connection.database());
     if (!query.exec(QStringLiteral("select count(*) from %1").arg(q(t.entryTable))) || !query.next() || query.value(0).toLongLong() != 0) {
-        *error = QStringLiteral("服务器上年级「%1」的%2记录不是空的，没有覆盖。").arg(m_intake, word(side));
-        return fail(Outcome::NotWritten), false;
+        *error = QStringLiteral("服务器上年级「%1」的%2记录不是空的，没有覆盖。").arg(intake, word(side));
+        return false;
     }
     query.prepare(QStringLiteral("insert into %1 (%2, %3, %4, \"备注信息\") values (?, ?, ?, ?)")
                       .arg(q(t.entryTable), q(t.typeColumn), q(t.amountColumn), q(t.timeColumn)));
@@ -263,18 +260,31 @@ bool ServerEntryStore::fillEmpty(const LedgerSide &side, const QList<LedgerEntry
         for (const QVariant &value : kept.last().values())
             query.addBindValue(value);
         if (!query.exec()) {
-            *error = notWrittenText(side);
-            return fail(Outcome::NotWritten), false;
+            *error = QStringLiteral("服务器上年级「%1」的%2记录写不进去：%3").arg(intake, word(side), query.lastError().text().trimmed());
+            return false;
         }
     }
-    const std::optional<QList<StoredEntry>> written = this->entries(side);
-    bool same = written && written->size() == kept.size();
-    for (int i = 0; same && i < kept.size(); ++i)
-        same = written->at(i).entry == kept[i];
-    if (!same) {
-        *error = QStringLiteral("服务器上年级「%1」读回的%2记录与原记录不一致。").arg(m_intake, word(side));
-        return fail(Outcome::NotWritten), false;
+    QSqlQuery readBack(connection.database());
+    readBack.setForwardOnly(true);
+    bool same = readBack.exec(QStringLiteral("select %1 from %2 order by \"序号\"").arg(entryColumns(t), q(t.entryTable)));
+    int count = 0;
+    while (same && readBack.next())
+        same = count < kept.size() && storedFrom(readBack).entry == kept[count++];
+    if (!same || count != kept.size() || readBack.lastError().isValid()) {
+        *error = QStringLiteral("服务器上年级「%1」读回的%2记录与原记录不一致。").arg(intake, word(side));
+        return false;
     }
+    return true;
+}
+
+bool ServerEntryStore::fillEmpty(const LedgerSide &side, const QList<LedgerEntry> &entries, QString *error)
+{
+    if (begin() != Outcome::Done) {
+        *error = notOpenedText(side);
+        return false;
+    }
+    if (!FillServerEntries(*m_connection, m_intake, side, entries, error))
+        return fail(Outcome::NotWritten), false;
     if (finish() != Outcome::Done) {
         *error = notWrittenText(side);
         return false;

@@ -12,6 +12,12 @@ class DatabaseConnection;
 // first takes the intake's ledger lock, which every desk's ledger changes take, so the check reads
 // the sums and the trainee fees as committed at that moment. An entry is known by its 序号, its
 // version by the row's xmin.
+// Adds the entries to the side's empty table of the intake the connection works in (named for
+// messages), inside the transaction it has begun, and reads them back. False, with the reason in
+// *error, when the table is not empty or anything fails; the caller then rolls back.
+bool FillServerEntries(DatabaseConnection &connection, const QString &intake, const LedgerSide &side,
+                       const QList<LedgerEntry> &entries, QString *error);
+
 class ServerEntryStore : public EntryStore
 {
 public:

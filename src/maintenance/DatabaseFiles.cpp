@@ -2,7 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/PartialFile.h"
-#include "data/RegisterCopy.h"
+#include "ledger/WholeRegisterCopy.h"
 #include "data/RunDirectory.h"
 
 #include <QDir>
@@ -45,22 +45,10 @@ bool DatabaseNameTaken(const QString &fileName)
                        [&](const QString &entry) { return names.contains(entry, Qt::CaseInsensitive); });
 }
 
-bool BackUpDatabase(const QString &source, const QString &target, QString *refusal)
+bool BackUpDatabase(const QString &source, const QString &target, QString *refusal, QString *error)
 {
-    if (QFileInfo::exists(target) || !DatabaseConnection::existingSideFiles(target).isEmpty())
-        return false;
-    DatabaseConnection connection;
-    if (!connection.open(source)) {
-        if (refusal)
-            *refusal = connection.refusal();
-        return false;
-    }
-    if (connection.isServer()) {
-        QString error;
-        return CopyIntoNewFile(connection, target, &error);
-    }
-    PartialFile copy(target);
-    return copy.create() && connection.copyInto(copy.path()) && copy.place();
+    QString failure;
+    return CopyWholeRegisterToFile(source, target, error ? error : &failure, refusal);
 }
 
 } // namespace vanteo

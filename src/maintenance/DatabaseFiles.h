@@ -21,11 +21,12 @@ std::optional<QString> RefusedDatabaseName(const QString &name);
 // to a stick or another system must not clash either).
 bool DatabaseNameTaken(const QString &fileName);
 
-// Copies the register at source to target through a connection of its own, whether or not the
-// main connection is open: one read transaction makes the copy a consistent database, with what
-// other connections had committed. The copy is made under a name of its own and moved into place
-// only when complete; an existing file is never replaced. False when anything fails; when the
-// source is refused for what it holds, refusal receives the message that says so.
-bool BackUpDatabase(const QString &source, const QString &target, QString *refusal = nullptr);
+// Copies the register at source, its ledger with it, to the new register file target through a
+// connection of its own, whether or not the main connection is open: one read transaction makes
+// the copy a consistent database, with what other connections had committed. The files are made
+// under names of their own and placed together only when complete; an existing file is never
+// replaced. False when anything fails, with the reason in *error; when the source is refused for
+// what it holds, refusal receives the message that says so.
+bool BackUpDatabase(const QString &source, const QString &target, QString *refusal = nullptr, QString *error = nullptr);
 
 } // namespace vanteo

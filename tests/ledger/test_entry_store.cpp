@@ -1,8 +1,11 @@
 // The ledger's store on a register file and on an intake of the test server: desks adding at
 // once, and the entries following a register from a file to a server and back.
+#include "data/DatabaseConnection.h"
+#include "data/RecordSet.h"
 #include "data/RegisterAddress.h"
 #include "ledger/EntryStore.h"
 #include "ledger/LedgerFiles.h"
+#include "ledger/WholeRegisterCopy.h"
 #include "register/StudentList.h"
 #include "support/CliProcess.h"
 #include "support/RegisterFixture.h"
@@ -10,7 +13,11 @@
 #include "support/TestServer.h"
 #include "support/TestStep.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace vanteo;
@@ -32,6 +39,28 @@ QList<LedgerEntry> entriesOf(const QString &registerText, const LedgerSide &side
     for (const StoredEntry &stored : EntryStore::forRegister(registerText)->read(side).entries)
         entries.append(stored.entry);
     return entries;
+}
+
+// How many trainees a register holds; -1 when it cannot be opened (a file or intake that is not there).
+int traineeCount(const QString &registerText)
+{
+    DatabaseConnection connection;
+    RecordSet trainees(connection);
+    if (!connection.open(registerText) || !trainees.open(QStringLiteral("select count(*) from 学员管理"), RecordSet::Source::Statement))
+        return -1;
+    return trainees.field(0).toInt();
+}
+
+// Runs vanteo-cli with the arguments and kills it (SIGKILL) after the given time, unless it ended first.
+void runAndKill(const QStringList &arguments, int afterMs)
+{
+    QProcess cli;
+    cli.start(qEnvironmentVariable("VANTEO_CLI"), arguments);
+    QVERIFY(cli.waitForStarted());
+    if (!cli.waitForFinished(afterMs)) {
+        cli.kill();
+        cli.waitForFinished();
+    }
 }
 
 } // namespace
@@ -104,6 +133,75 @@ private Q_SLOTS:
         const test::CliRun pull = test::RunCli({QStringLiteral("pull"), intake, back});
         QVERIFY2(pull.exitCode == 0, qPrintable(pull.err));
         QCOMPARE(entriesOf(back, LedgerSide::Income()), entriesOf(file, LedgerSide::Income()));
+    }
+
+    // push and pull killed at random moments: each leaves the whole register (trainees and both
+    // sides of the ledger) or nothing that stops it being run again.
+    void killedPushAndPullLeaveAllOrNothing()
+    {
+        test::TestRunDirectory run;
+        const QString file = run.filePath(QStringLiteral("a.mdb"));
+        QList<QStringList> trainees;
+        for (int i = 1; i <= 2000; ++i)
+            trainees.append(test::TraineeFields(QString::number(i), QStringLiteral("学员")));
+        QVERIFY(test::MakeRegister(file, trainees));
+        const QList<LedgerEntry> income{{QStringLiteral("其他"), 12.5f, QStringLiteral("2024-03-01"), QString()}};
+        const QList<LedgerEntry> expense{{QStringLiteral("房租"), 3.0f, QString(), QString()}};
+        QString error;
+        QVERIFY(EntryStore::forRegister(file)->fillEmpty(LedgerSide::Income(), income, &error));
+        QVERIFY(EntryStore::forRegister(file)->fillEmpty(LedgerSide::Expense(), expense, &error));
+        const auto wholeOrNothing = [&](const QString &copy) {
+            const int count = traineeCount(copy);
+            if (count < 0)
+                return true; // nothing
+            return count == 2000 && entriesOf(copy, LedgerSide::Income()) == income
+                && entriesOf(copy, LedgerSide::Expense()) == expense;
+        };
+        // How long a whole push and pull take here, to kill within them.
+        QElapsedTimer timer;
+        timer.start();
+        const QString measured = test::NewIntakeAddress();
+        QCOMPARE(test::RunCli({QStringLiteral("push"), file, measured}).exitCode, 0);
+        QCOMPARE(test::RunCli({QStringLiteral("pull"), measured, run.filePath(QStringLiteral("measured.mdb"))}).exitCode, 0);
+        const int span = int(timer.elapsed()) / 2 + 1;
+
+        QRandomGenerator random(20261215);
+        for (int trial = 0; trial < 8; ++trial) {
+            const QString intake = test::NewIntakeAddress();
+            runAndKill({QStringLiteral("push"), file, intake}, random.bounded(span));
+            QVERIFY2(wholeOrNothing(intake), qPrintable(QStringLiteral("push, trial %1").arg(trial)));
+            if (traineeCount(intake) < 0)
+                QCOMPARE(test::RunCli({QStringLiteral("push"), file, intake}).exitCode, 0);
+            QVERIFY(wholeOrNothing(intake) && traineeCount(intake) == 2000);
+
+            const QString pulled = run.filePath(QStringLiteral("p%1.mdb").arg(trial));
+            runAndKill({QStringLiteral("pull"), measured, pulled}, random.bounded(span));
+            QVERIFY2(wholeOrNothing(pulled), qPrintable(QStringLiteral("pull, trial %1").arg(trial)));
+            const bool whole = traineeCount(pulled) == 2000;
+            const test::CliRun again = test::RunCli({QStringLiteral("pull"), measured, pulled});
+            QVERIFY2(again.exitCode == (whole ? 2 : 0), qPrintable(again.err));
+            QVERIFY(wholeOrNothing(pulled) && traineeCount(pulled) == 2000);
+        }
+        // A retry clears what a killed copy left; only the registers and their entry files remain.
+        for (const QString &name : QDir(run.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name.endsWith(QStringLiteral(".mdb")) || name.endsWith(QStringLiteral(".edb")), qPrintable(name));
+    }
+
+    // A damaged entry file is found before anything is written.
+    void damagedEntryFileStopsACopyBeforeItBegins()
+    {
+        test::TestRunDirectory run;
+        const QString file = run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(file, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        QVERIFY(run.writeFile(QStringLiteral("a.mdb.财务支出.edb"), QByteArray(4096, 'x')));
+        const QString intake = test::NewIntakeAddress();
+        const test::CliRun push = test::RunCli({QStringLiteral("push"), file, intake});
+        QCOMPARE(push.exitCode, 2);
+        QCOMPARE(traineeCount(intake), -1);
+        QString error;
+        QVERIFY(!CopyWholeRegisterToFile(file, run.filePath(QStringLiteral("b.mdb")), &error)); // a backup
+        QVERIFY2(error.contains(QStringLiteral("财务支出")), qPrintable(error));
+        QCOMPARE(QDir(run.path()).entryList({QStringLiteral("b.mdb*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A side that already holds entries is never filled over.

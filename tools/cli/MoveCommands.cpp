@@ -5,8 +5,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
-#include "data/RegisterCopy.h"
-#include "ledger/EntryStore.h"
+#include "ledger/WholeRegisterCopy.h"
 
 #include <QDir>
 
@@ -24,12 +23,11 @@ int RunPush(const QStringList &arguments)
     DatabaseConnection source;
     if (!OpenRegisterArgument(arguments[0], source))
         return Failed;
+    source.close();
     QString error;
-    if (!CopyIntoNewIntake(source, arguments[1], &error))
+    // The ledger's entries belong to the register and go with it, in the same transaction.
+    if (!CopyWholeRegisterToIntake(arguments[0], arguments[1], &error))
         return Fail(QStringLiteral("没有复制到年级「%1」：%2").arg(target.intake(), error));
-    // The ledger's entries belong to the register and follow it.
-    if (!CopyLedger(arguments[0], arguments[1], &error))
-        return Fail(QStringLiteral("年级「%1」的学员和账号已复制，账目没有复制：%2").arg(target.intake(), error));
     WriteOut(QStringLiteral("已复制到年级「%1」，读回核对无误\n").arg(target.intake()));
     return Done;
 }
@@ -43,12 +41,11 @@ int RunPull(const QStringList &arguments)
     DatabaseConnection source;
     if (!OpenRegisterArgument(arguments[0], source))
         return Failed;
+    source.close();
     QString error;
     const QString shown = QDir::toNativeSeparators(arguments[1]);
-    if (!CopyIntoNewFile(source, arguments[1], &error))
+    if (!CopyWholeRegisterToFile(arguments[0], arguments[1], &error))
         return Fail(QStringLiteral("没有写成文件「%1」：%2").arg(shown, error));
-    if (!CopyLedger(arguments[0], arguments[1], &error))
-        return Fail(QStringLiteral("文件「%1」的学员和账号已写成，账目没有写成：%2").arg(shown, error));
     WriteOut(QStringLiteral("已写入「%1」，读回核对无误\n").arg(shown));
     return Done;
 }
