@@ -56,8 +56,12 @@ int main(int argc, char **argv)
 
     // For checking an installation unattended: the program starts as usual (first register
     // written, login window up) and leaves as soon as its first window waits for the operator.
-    if (qEnvironmentVariableIntValue("VANTEO_QUIT_AFTER_START") == 1)
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    // Every window that waits is left at once, a notice shown before the login as well.
+    if (qEnvironmentVariableIntValue("VANTEO_QUIT_AFTER_START") == 1) {
+        auto *leave = new QTimer(&app);
+        QObject::connect(leave, &QTimer::timeout, &app, [] { QCoreApplication::exit(0); });
+        leave->start(0);
+    }
 
     vanteo::MainWindow window;
     if (!window.start())

@@ -122,6 +122,23 @@ void LoginWindow::buildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QString RegistersLeftBehindText(const RunDirectoryChoice &choice, const QString &madeNew)
+{
+    const QString program = QDir::toNativeSeparators(choice.programDirectory);
+    const QString run = QDir::toNativeSeparators(choice.path);
+    QString text = choice.why == RunDirectoryChoice::Why::ProgramDirectoryReadOnly
+                       ? QStringLiteral("本软件所在的文件夹「%1」不能写入，所以数据库文件放在「%2」。").arg(program, run)
+                       : QStringLiteral("本软件是作为安装的程序运行的（所在文件夹「%1」只放程序），所以数据库文件放在「%2」。").arg(program, run);
+    QStringList names = choice.registersLeftBehind;
+    names.sort();
+    text += QStringLiteral("\n「%1」里的数据库文件（%2）不在这里，登录时不会列出：要使用它们，请把它们复制到「%3」，"
+                           "或把本软件放到可以写入的文件夹中运行。")
+                .arg(program, names.join(QStringLiteral("、")), run);
+    if (!madeNew.isEmpty())
+        text += QStringLiteral("\n「%1」里还没有数据库，已新建一个空的数据库「%2」。").arg(run, madeNew);
+    return text;
+}
+
 bool IsInsideArchive(const QString &directory)
 {
     static const QRegularExpression unpackFolder(QStringLiteral("^(rar\\$.*|7z[a-z][0-9a-f]{4,}|\\.fr-.+)$"),
@@ -135,7 +152,8 @@ bool IsInsideArchive(const QString &directory)
 
 bool LoginWindow::prepare()
 {
-    const QString runDirectory = RunDirectory();
+    const RunDirectoryChoice choice = ChooseRunDirectory();
+    const QString runDirectory = choice.path;
     if (IsInsideArchive(runDirectory)) {
         const auto answer = MessageBox::show(
             this, QStringLiteral("在压缩包中运行会影响本软件效果，建议解压后使用；是否在压缩包中继续运行？"),
@@ -147,13 +165,19 @@ bool LoginWindow::prepare()
 
     const QSignalBlocker blocker(m_databaseBox);
     m_databaseBox->addItems(ListDatabaseFiles());
+    m_databaseBox->setToolTip(QStringLiteral("请选择数据库.\n数据库文件夹：%1").arg(QDir::toNativeSeparators(runDirectory)));
     const bool noFiles = m_databaseBox->count() == 0;
+    bool madeNew = false;
     if (addServerIntakes() == 0 && noFiles) {
-        if (WriteDatabaseTemplate(m_runDirectory + NewDatabaseName))
+        madeNew = WriteDatabaseTemplate(m_runDirectory + NewDatabaseName);
+        if (madeNew)
             m_databaseBox->insertItem(0, NewDatabaseName);
         else
             MessageBox::show(this, QStringLiteral("暂无数据库文件. "), QStringLiteral("操作提示!"), MessageBox::Icon::Information);
     }
+    if (!choice.registersLeftBehind.isEmpty())
+        MessageBox::show(this, RegistersLeftBehindText(choice, madeNew ? NewDatabaseName : QString()),
+                         QStringLiteral("数据库文件夹"), MessageBox::Icon::Warning);
     m_databaseBox->setPlaceholderText(QStringLiteral("请选择数据库"));
     m_databaseBox->setCurrentIndex(-1);
     m_databaseBox->setFocus();

@@ -4,6 +4,7 @@
 #include "accounts/Clock.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/RunDirectory.h"
 
 #include <QDialog>
 
@@ -18,6 +19,10 @@ namespace vanteo {
 // program is run from inside the archive (WinRAR's "Rar$…", 7-Zip's "7z" + letter + hex
 // number, the GNOME archive manager's ".fr-…"), whichever separator the path uses.
 bool IsInsideArchive(const QString &directory);
+
+// Why registers beside the program are not listed (the run directory is elsewhere), where they
+// are and what to do; madeNew names the empty register just made in the run directory, if any.
+QString RegistersLeftBehindText(const RunDirectoryChoice &choice, const QString &madeNew);
 
 // "用户登录": the operator picks a register file of the run directory and logs in with an
 // account of that file. Accepted only after a successful login; any other way out rejects it,

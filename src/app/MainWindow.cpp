@@ -11,6 +11,7 @@
 #include "data/Conversions.h"
 #include "data/DatabaseTemplate.h"
 #include "data/NetworkFileSystem.h"
+#include "data/RecordSet.h"
 #include "data/RegisterAddress.h"
 #include "data/RegisterWatch.h"
 #include "data/RunDirectory.h"
@@ -381,8 +382,21 @@ void MainWindow::loadLedger()
     }
 }
 
-void MainWindow::reopenDatabase(const QString &path)
+bool MainWindow::reopenDatabase(const QString &path)
 {
+    // Tried on a connection of its own first: a register that cannot be opened or read never
+    // takes the place of the one in use.
+    {
+        DatabaseConnection trial;
+        RecordSet trainees(trial);
+        if (!trial.open(path)
+            || !trainees.open(QStringLiteral("select count(*) from 学员管理"), RecordSet::Source::Statement)) {
+            const QString shown = RegisterAddress::parse(m_state.databasePath).displayName();
+            MessageBox::show(this, QStringLiteral("%1\n仍在使用原来的登记册「%2」。").arg(OpenFailureText(trial, path), shown),
+                             QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
+            return false;
+        }
+    }
     m_studentPage->setBusy(true);
     closeConnection();
     // The window keeps handling input and painting while it waits.
@@ -401,6 +415,7 @@ void MainWindow::reopenDatabase(const QString &path)
     loadLedger();
     watchRegister();
     m_studentPage->setBusy(false);
+    return true;
 }
 
 std::optional<QString> MainWindow::askDatabaseName(const QString &title, const QString &prompt, const QString &initial)
@@ -454,8 +469,8 @@ void MainWindow::newDatabase()
         MessageBox::show(this, QStringLiteral("新建数据库成功,下次登录的时候选择新的数据库登录. "), notice, MessageBox::Icon::Information);
         return;
     }
-    reopenDatabase(*path);
-    MessageBox::show(this, QStringLiteral("新建数据库成功,已经切换到新的数据库. "), notice, MessageBox::Icon::Information);
+    if (reopenDatabase(*path))
+        MessageBox::show(this, QStringLiteral("新建数据库成功,已经切换到新的数据库. "), notice, MessageBox::Icon::Information);
 }
 
 void MainWindow::backupDatabase()
@@ -467,14 +482,14 @@ void MainWindow::backupDatabase()
                                                         BackupDefaultName(QDateTime::currentDateTime()));
     if (!path)
         return;
-    QString refusal;
+    QString refusal, error;
     // The ledger entries belong to the register, so they go into the backup too.
-    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal) && BackUpLedger(m_state.databasePath, *path);
+    const bool copied = BackUpDatabase(m_state.databasePath, *path, &refusal, &error);
     if (!refusal.isEmpty()) {
         MessageBox::show(this, refusal, QStringLiteral("操作提示!"), MessageBox::Icon::Warning);
         return;
     }
-    MessageBox::show(this, copied ? QStringLiteral("备份成功,备份文件保存在本软件同目录下. ") : QStringLiteral("数据库备份失败. "),
+    MessageBox::show(this, copied ? QStringLiteral("备份成功,备份文件保存在本软件同目录下. ") : QStringLiteral("数据库备份失败. ") + error,
                      QStringLiteral("操作提示!"), MessageBox::Icon::Information);
 }
 

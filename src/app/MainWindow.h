@@ -106,7 +106,8 @@ private:
     void clearAllData();
     // Closes the main connection, waits with the busy picture up, then opens path, lists its
     // trainees and shows its ledger.
-    void reopenDatabase(const QString &path);
+    // Switches to the register at path; false, with the current one still in use, when it cannot be opened.
+    bool reopenDatabase(const QString &path);
     // Shows the ledger of the open register: its entry lists and the true totals.
     void loadLedger();
     // A register name asked for and checked: the full path of the new file, or nothing.

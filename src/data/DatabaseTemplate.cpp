@@ -23,14 +23,7 @@ bool WriteDatabaseTemplate(const QString &path)
 
 QStringList ListDatabaseFiles()
 {
-    // Unsorted: the names come in the order the directory listing yields them.
-    const QStringList names = QDir(RunDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    QStringList databases;
-    for (const QString &name : names) {
-        if (name.endsWith(u"mdb", Qt::CaseSensitive))
-            databases.append(name);
-    }
-    return databases;
+    return RegisterFilesIn(RunDirectory());
 }
 
 } // namespace vanteo

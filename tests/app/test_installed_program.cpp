@@ -101,20 +101,28 @@ void TestInstalledProgram::firstStartWritesRegister_data()
 {
     QTest::addColumn<QString>("programPath");
     QTest::addColumn<QString>("registerDir");
+    QTest::addColumn<QString>("existing"); // a register placed beside the program before the start
     // Installed: the bin directory stays for programs even when it can be written (as by root).
-    QTest::newRow("installed") << QStringLiteral("usr/bin/vanteo") << QStringLiteral("home/data/Vanteo/Vanteo");
+    QTest::newRow("installed") << QStringLiteral("usr/bin/vanteo") << QStringLiteral("home/data/Vanteo/Vanteo") << QString();
     // Unpacked into a folder of its own, the program keeps its registers beside it.
-    QTest::newRow("own folder") << QStringLiteral("Vanteo/vanteo") << QStringLiteral("Vanteo");
+    QTest::newRow("own folder") << QStringLiteral("Vanteo/vanteo") << QStringLiteral("Vanteo") << QString();
+    // Unpacked by hand into a folder named like an installation's: the registers beside it are
+    // the ones in use, and no empty lookalike is made elsewhere.
+    QTest::newRow("folder named bin holding registers") << QStringLiteral("Vanteo/bin/vanteo") << QStringLiteral("Vanteo/bin")
+                                                         << QStringLiteral("2026春季.mdb");
 }
 
 void TestInstalledProgram::firstStartWritesRegister()
 {
     QFETCH(QString, programPath);
     QFETCH(QString, registerDir);
+    QFETCH(QString, existing);
     QTemporaryDir root(QDir(QStringLiteral(VANTEO_BINARY_DIR)).filePath(QStringLiteral("installed-XXXXXX")));
     QVERIFY(root.isValid());
     const QString program = root.filePath(programPath);
     QVERIFY(PlaceProgram(QStringLiteral(VANTEO_PATH), program));
+    if (!existing.isEmpty())
+        QVERIFY(test::MakeRegister(root.filePath(registerDir + u'/' + existing)));
 
     QProcessEnvironment environment = ProgramEnvironment(root.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -126,6 +134,11 @@ void TestInstalledProgram::firstStartWritesRegister()
     QCOMPARE(started.exitStatus(), QProcess::NormalExit);
     QVERIFY2(started.exitCode() == 0, qPrintable(started.readAllStandardError()));
 
+    if (!existing.isEmpty()) {
+        QCOMPARE(RegisterFiles(root.filePath(registerDir)), QStringList{existing});
+        QCOMPARE(RegisterFiles(root.filePath(QStringLiteral("home/data/Vanteo/Vanteo"))), QStringList());
+        return;
+    }
     const QString registerPath = root.filePath(registerDir + u'/' + FirstRegister);
     QVERIFY2(QFileInfo(registerPath).isFile(), qPrintable(registerPath));
     if (QFileInfo(program).absolutePath() != QFileInfo(registerPath).absolutePath())

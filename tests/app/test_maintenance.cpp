@@ -405,24 +405,42 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("a.mdb"), QStringLiteral("b.mdb"), QStringLiteral("c.mdb"), QStringLiteral("d.mdb-wal")}));
     }
 
-    void backupAfterASwitchThatDidNotOpen()
+    void switchThatCannotOpenKeepsTheRegisterInUse_data()
     {
-        Session s;
-        const QString b = s.run.filePath(QStringLiteral("b.mdb"));
-        QVERIFY(test::MakeRegister(b, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲")),
-                                       test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙")),
-                                       test::TraineeFields(QStringLiteral("3"), QStringLiteral("丙"))}));
-        // The file is away at the moment of the switch (a stick pulled out, a share gone) and back later.
-        const QString away = s.run.filePath(QStringLiteral("away"));
-        s.answerSwitchWindow(QStringLiteral("b.mdb"), [&] { QVERIFY(QFile::rename(b, away)); });
-        QVERIFY(s.trigger("&3.切换数据库"));
-        QCOMPARE(s.window.appState().databasePath, b);
-        QVERIFY(QFile::rename(away, b));
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("file away at the moment of the switch") << false; // a stick pulled out, a share gone
+        QTest::newRow("damaged copy") << true;
+    }
 
-        s.dialogs.answerText(QStringLiteral("备份b"));
+    void switchThatCannotOpenKeepsTheRegisterInUse()
+    {
+        QFETCH(bool, damaged);
+        Session s;
+        const QString caption = s.window.windowTitle();
+        const QString b = s.run.filePath(QStringLiteral("b.mdb"));
+        QVERIFY(test::MakeRegister(b, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("丙"))}));
+        const QString away = s.run.filePath(QStringLiteral("away"));
+        s.answerSwitchWindow(QStringLiteral("b.mdb"), [&] {
+            if (damaged) {
+                QFile file(b);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.seek(100) && file.write(QByteArray(4000, '\xff')) == 4000);
+            } else {
+                QVERIFY(QFile::rename(b, away));
+            }
+        });
+        QVERIFY(s.trigger("&3.切换数据库"));
+        QVERIFY2(s.lastMessage().endsWith(QStringLiteral("仍在使用原来的登记册「a」。")), qPrintable(s.lastMessage()));
+        QCOMPARE(s.window.appState().databasePath, s.registerText);
+        QCOMPARE(s.window.windowTitle(), caption);
+        QCOMPARE(s.listed(), 2);
+        QCOMPARE(s.part(3), QStringLiteral("2"));
+
+        // The register in use still takes writes and backups.
+        s.dialogs.answerText(QStringLiteral("备份a"));
         QVERIFY(s.trigger("&2.备份数据库"));
         QCOMPARE(s.lastMessage(), QStringLiteral("备份成功,备份文件保存在本软件同目录下. "));
-        QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("备份b.mdb"))), 3);
+        QCOMPARE(traineeCount(s.run.filePath(QStringLiteral("备份a.mdb"))), 2);
     }
 
     void registerWithATriggerIsRefusedAtLoginSwitchAndBackup()
@@ -451,11 +469,12 @@ private Q_SLOTS:
         s.answerSwitchWindow(QStringLiteral("copied.mdb"));
         QVERIFY(s.trigger("&3.切换数据库"));
         QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
-        QCOMPARE(s.listed(), 0);
+        QCOMPARE(s.window.appState().databasePath, s.registerText);
+        QCOMPARE(s.listed(), 2);
 
-        s.dialogs.answerText(QStringLiteral("备份"));
-        QVERIFY(s.trigger("&2.备份数据库"));
-        QVERIFY(s.lastMessage().contains(QStringLiteral("触发器 清空账号")));
+        QString refusal;
+        QVERIFY(!BackUpDatabase(evil, s.run.filePath(QStringLiteral("备份.mdb")), &refusal));
+        QVERIFY(refusal.contains(QStringLiteral("触发器 清空账号")));
         QVERIFY(!QFile::exists(s.run.filePath(QStringLiteral("备份.mdb"))));
         QCOMPARE(test::FileBytes(evil), before);
         QCOMPARE(test::RowsOutside(evil, QStringLiteral("manager")), 2);
