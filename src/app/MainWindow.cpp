@@ -12,6 +12,7 @@
 #include "data/DatabaseTemplate.h"
 #include "data/NetworkFileSystem.h"
 #include "data/RecordSet.h"
+#include "data/RegisterLink.h"
 #include "data/RegisterAddress.h"
 #include "data/RegisterWatch.h"
 #include "data/RunDirectory.h"
@@ -71,6 +72,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace vanteo {
 
@@ -101,6 +103,9 @@ MainWindow::MainWindow()
     if (kept && kept->maximized)
         setWindowState(Qt::WindowMaximized);
     m_watch = new RegisterWatch(this);
+    m_link = new RegisterLink(this);
+    connect(m_link, &RegisterLink::lost, this, &MainWindow::showLinkLost);
+    connect(m_link, &RegisterLink::reachable, this, &MainWindow::reconnectRegister);
 }
 
 void MainWindow::buildWindow()
@@ -138,9 +143,21 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildPages()
 {
-    m_pages = new QTabWidget(this);
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_linkNotice = new QLabel(centre);
+    m_linkNotice->setObjectName(QStringLiteral("连接状态"));
+    m_linkNotice->setWordWrap(true);
+    m_linkNotice->setMargin(6);
+    m_linkNotice->setStyleSheet(QStringLiteral("background: #fff3cd; color: #7a4b00;"));
+    m_linkNotice->hide();
+    m_pages = new QTabWidget(centre);
     m_pages->setObjectName(QStringLiteral("高级选择夹1"));
-    setCentralWidget(m_pages);
+    layout->addWidget(m_linkNotice);
+    layout->addWidget(m_pages);
+    setCentralWidget(centre);
 
     // Added in the order of MainPage's indices.
     m_studentPage = new StudentListPage(m_connection, m_records);
@@ -689,6 +706,11 @@ void MainWindow::importTrainees()
 void MainWindow::refreshStudentList()
 {
     showMainPage();
+    if (m_link->isLost() || !m_link->check()) {
+        MessageBox::show(this, QStringLiteral("%1，正在重新连接；连接恢复后列表会自动重新读取。").arg(m_link->lostReason()),
+                         QStringLiteral("操作提示"), MessageBox::Icon::Warning);
+        return;
+    }
     m_studentPage->loadStudentList();
     refreshIncomeTotals();
 }
@@ -724,6 +746,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeConnection()
 {
+    m_link->stop();
+    if (m_linkNotice) // not there when the login was left
+        m_linkNotice->hide();
     m_watch->stop();
     m_records.close();
     m_connection.close();
@@ -737,11 +762,38 @@ void MainWindow::watchRegister()
             entryFiles.append(EntryFilePath(*side, m_state.databasePath));
     }
     m_watch->start(m_connection, entryFiles);
+    m_link->watch(m_connection);
+}
+
+void MainWindow::showLinkLost(const QString &reason)
+{
+    m_linkNotice->setText(QStringLiteral("%1。正在自动重新连接，列表和正在填写的内容都保留着；连接恢复之前保存不了。").arg(reason));
+    m_linkNotice->show();
+}
+
+void MainWindow::reconnectRegister()
+{
+    m_watch->stop();
+    m_records.close();
+    if (!m_connection.open(m_state.databasePath)) {
+        m_link->keepTrying();
+        return;
+    }
+    watchRegister();
+    m_linkNotice->hide();
+    statusBar()->showMessage(QStringLiteral("已重新连接到%1").arg(RegisterAddress::parse(m_state.databasePath).displayName()), 10000);
+    // The ledger's own connection to a server went down with it.
+    for (LedgerPage *page : {m_expensePage, m_incomePage})
+        page->setRegister(m_state.databasePath);
+    // What other desks changed meanwhile, as their changes are shown.
+    m_traineesChanged = m_ledgerChanged = true;
+    showOtherDesksTrainees();
+    showOtherDesksLedger();
 }
 
 void MainWindow::showOtherDesksTrainees()
 {
-    if (!m_traineesChanged)
+    if (!m_traineesChanged || m_link->isLost())
         return;
     // Not under a question the clerk is answering: the rows it is about stay where they are.
     if (QApplication::activeModalWidget()) {
@@ -755,7 +807,7 @@ void MainWindow::showOtherDesksTrainees()
 
 void MainWindow::showOtherDesksLedger()
 {
-    if (!m_ledgerChanged)
+    if (!m_ledgerChanged || m_link->isLost())
         return;
     if (QApplication::activeModalWidget()) {
         m_changesWaiting->start();

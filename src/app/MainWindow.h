@@ -21,6 +21,7 @@ namespace vanteo {
 struct MainActions;
 class LedgerPage;
 class LedgerTotals;
+class RegisterLink;
 class RegisterWatch;
 struct RegisterStatistics;
 class RecordListModel;
@@ -105,8 +106,8 @@ private:
     void switchDatabase();
     void clearAllData();
     // Closes the main connection, waits with the busy picture up, then opens path, lists its
-    // trainees and shows its ledger.
-    // Switches to the register at path; false, with the current one still in use, when it cannot be opened.
+    // trainees and shows its ledger. False, with the current register still in use, when path
+    // cannot be opened.
     bool reopenDatabase(const QString &path);
     // Shows the ledger of the open register: its entry lists and the true totals.
     void loadLedger();
@@ -123,6 +124,11 @@ private:
     // without disturbing this desk (its view of the list, an edit on the form).
     void showOtherDesksTrainees();
     void showOtherDesksLedger();
+    // The register stopped answering: says so above the pages; the list, the totals and the
+    // form's text stay as they are until it answers again.
+    void showLinkLost(const QString &reason);
+    // It answers again: the main connection opens anew, listens again and reads what changed.
+    void reconnectRegister();
     // A register file in a folder shared over the network: says once that several desks need a
     // server register. The file is still opened.
     void warnOfSharedFolder(const QString &path);
@@ -145,6 +151,8 @@ private:
     QTimer *m_updateTimer = nullptr;
     std::unique_ptr<UpdateChecker> m_updates;
     RegisterWatch *m_watch = nullptr;
+    RegisterLink *m_link = nullptr;
+    QLabel *m_linkNotice = nullptr;
     // A change that came while a question was open, shown once it is answered.
     QTimer *m_changesWaiting = nullptr;
     bool m_traineesChanged = false;

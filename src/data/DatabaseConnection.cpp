@@ -280,6 +280,23 @@ qint64 DatabaseConnection::changeCounter() const
     return m_engine->changeCounter(db);
 }
 
+bool DatabaseConnection::reachesRegister(QString *why)
+{
+    if (!m_open) {
+        *why = errorText();
+        return false;
+    }
+    QSqlDatabase db = database();
+    QString words;
+    if (m_engine->reaches(db, m_address, &words))
+        return true;
+    *why = m_address.isServer() ? QStringLiteral("与服务器 %1 的连接断开了").arg(m_address.serverDisplayName())
+                                : QStringLiteral("登记册「%1」读不到了").arg(m_address.displayName());
+    if (!words.isEmpty())
+        *why += QStringLiteral("（%1）").arg(words);
+    return false;
+}
+
 bool DatabaseConnection::listenForChanges()
 {
     if (!m_open)

@@ -79,6 +79,10 @@ public:
     // Those of the side files of path that exist now.
     static QStringList existingSideFiles(const QString &path);
 
+    // Whether the register still answers on this connection (see RegisterLink); *why gets the
+    // reason for the operator when it does not.
+    bool reachesRegister(QString *why);
+
     // Runs one insert, update or delete; true when the engine ran it without error (also when it
     // matched no row).
     bool execute(const QString &statement, const QVariantList &values = {});

@@ -54,6 +54,10 @@ public:
     // connection that ran out.
     virtual bool isWaitTimeout(const QString &code, const QString &text) const = 0;
 
+    // Whether the open connection still reaches its register: the server answers, the file is
+    // still where it was (a share may go away). *why gets the engine's words when not.
+    virtual bool reaches(QSqlDatabase &db, const RegisterAddress &address, QString *why) const = 0;
+
     // What kind of failure a statement's engine code and text tell of.
     enum class Failure { DiskFull, ReadOnly, Busy, ConnectionLost, NoRight, Other };
     virtual Failure failureOf(const QString &code, const QString &text) const = 0;

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace vanteo {
@@ -152,6 +153,15 @@ QStringList PostgresEngine::endOfWaitStatements() const
 bool PostgresEngine::isWaitTimeout(const QString &code, const QString &) const
 {
     return code == u"55P03"; // lock_not_available
+}
+
+bool PostgresEngine::reaches(QSqlDatabase &db, const RegisterAddress &, QString *why) const
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("select 1")) && query.next())
+        return true;
+    *why = query.lastError().text().trimmed();
+    return false;
 }
 
 DatabaseEngine::Failure PostgresEngine::failureOf(const QString &code, const QString &text) const

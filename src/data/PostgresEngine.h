@@ -23,6 +23,7 @@ public:
     QStringList endOfWaitStatements() const override;
     bool isWaitTimeout(const QString &code, const QString &text) const override;
     Failure failureOf(const QString &code, const QString &text) const override;
+    bool reaches(QSqlDatabase &db, const RegisterAddress &address, QString *why) const override;
 
     // How long a server that does not answer may keep a clerk waiting, in seconds.
     static constexpr int ConnectTimeoutSeconds = 3;

@@ -132,6 +132,19 @@ bool SqliteEngine::isWaitTimeout(const QString &code, const QString &) const
     return primary == 5 || primary == 6; // SQLITE_BUSY, SQLITE_LOCKED
 }
 
+bool SqliteEngine::reaches(QSqlDatabase &db, const RegisterAddress &address, QString *why) const
+{
+    if (!QFileInfo::exists(address.filePath())) {
+        *why = QStringLiteral("文件不见了（所在的共享文件夹可能断开了）");
+        return false;
+    }
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next())
+        return true;
+    *why = query.lastError().text().trimmed();
+    return false;
+}
+
 DatabaseEngine::Failure SqliteEngine::failureOf(const QString &code, const QString &text) const
 {
     switch (primaryCode(code)) {

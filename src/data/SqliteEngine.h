@@ -21,6 +21,7 @@ public:
     QStringList endOfWaitStatements() const override;
     bool isWaitTimeout(const QString &code, const QString &text) const override;
     Failure failureOf(const QString &code, const QString &text) const override;
+    bool reaches(QSqlDatabase &db, const RegisterAddress &address, QString *why) const override;
 };
 
 } // namespace vanteo

@@ -125,6 +125,8 @@ bool TraineeImport::plan(DatabaseConnection &connection, QString *error)
         registered.insert(records.field(0));
     QString newest;
     const QString proposed = ProposedStudentNumber(records);
+    if (proposed.isNull())
+        return failWith(error, QStringLiteral("无法读取登记册中的学员编号。"));
     const int numberColumn = int(m_match.indexOf(NumberColumn));
     QHash<QString, QString> registeredRows; // the texts of the other columns → 学员编号
     if (!readRegisteredRows(connection, numberColumn, &registeredRows))

@@ -1,6 +1,7 @@
 #include "register/StudentChanges.h"
 
 #include "data/Conversions.h"
+#include "data/DatabaseConnection.h"
 #include "insight/TraineeChecks.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
@@ -45,9 +46,13 @@ bool fitsTheRegister(QWidget *parent, const QStringList &texts)
     return true;
 }
 
-void failed(QWidget *parent)
+// A register that stopped answering is named as the reason: the clerk's text stays to be saved later.
+void failed(QWidget *parent, DatabaseConnection &connection)
 {
-    MessageBox::show(parent, QStringLiteral("编辑失败！请重新检查数据！"), QStringLiteral("操作失败"), MessageBox::Icon::Information);
+    QString text = QStringLiteral("编辑失败！请重新检查数据！");
+    if (QString why; !connection.reachesRegister(&why))
+        text += QStringLiteral("\n%1，这次没有保存；填写的内容仍在，连接恢复后请再保存一次。").arg(why);
+    MessageBox::show(parent, text, QStringLiteral("操作失败"), MessageBox::Icon::Information);
 }
 
 void numberExists(QWidget *parent)
@@ -110,7 +115,7 @@ std::optional<QString> StudentChanges::add(QWidget *parent, const QStringList &t
         numberExists(parent);
         return std::nullopt;
     default:
-        failed(parent);
+        failed(parent, m_connection);
         return std::nullopt;
     }
     QStringList saved = texts;
@@ -138,7 +143,7 @@ TraineeWriteOutcome StudentChanges::modify(QWidget *parent, const QStringList &t
         showOtherDeskChange(parent, recordId, outcome, false);
         return outcome;
     default:
-        failed(parent);
+        failed(parent, m_connection);
         return outcome;
     }
     MessageBox::show(parent, QStringLiteral("恭喜您,数据修改成功！"), QStringLiteral("操作成功"), MessageBox::Icon::Information);

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "data/SnapshotRows.h"
 #include "data/SettingsFile.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
@@ -163,15 +164,15 @@ void StudentListPage::reloadKeepingView()
     for (int column = 0; column < m_model->columnCount(); ++column)
         widths.append(m_list->horizontalHeader()->sectionSize(column));
 
+    RecordSet current(m_connection);
+    const bool read = m_listsWholeRegister ? current.open(QStringLiteral("学员管理"), RecordSet::Source::Table)
+                                           : current.open(m_queryText, RecordSet::Source::Statement, m_queryValues);
+    if (!read || !current.snapshot() || current.snapshot()->state() == SnapshotRows::State::Failed)
+        return; // the register does not answer: the rows shown stay until it does
     // A fill still reading gives way; the form's own record set is left alone.
     m_fillTimer->stop();
     if (m_model->snapshot() && m_records.snapshot() == m_model->snapshot())
         m_records.close();
-    RecordSet current(m_connection);
-    if (m_listsWholeRegister)
-        current.open(QStringLiteral("学员管理"), RecordSet::Source::Table);
-    else
-        current.open(m_queryText, RecordSet::Source::Statement, m_queryValues);
     m_fittedToFirstRows = false;
     ShowStudentRows(current, *m_model, {});
     // Every row is read: the statistics follow at once.

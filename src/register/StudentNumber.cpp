@@ -14,10 +14,10 @@ QString NextStudentNumber(QStringView newestNumber)
 QString ProposedStudentNumber(RecordSet &records)
 {
     // Only the most recently added record is needed.
-    records.open(QStringLiteral("select 学员编号 from 学员管理 order by 编号 desc limit 1"), RecordSet::Source::Statement);
+    const bool read = records.open(QStringLiteral("select 学员编号 from 学员管理 order by 编号 desc limit 1"), RecordSet::Source::Statement);
     const QString newest = records.field(0);
     records.close();
-    return NextStudentNumber(newest);
+    return read ? NextStudentNumber(newest) : QString();
 }
 
 } // namespace vanteo

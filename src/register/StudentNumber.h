@@ -12,7 +12,8 @@ class RecordSet;
 QString NextStudentNumber(QStringView newestNumber);
 
 // The 学员编号 the record form proposes for a new trainee: the next after the register's most
-// recently added trainee. Uses records for the query and leaves it closed.
+// recently added trainee, or a null text when the register cannot be read. Uses records for the
+// query and leaves it closed.
 QString ProposedStudentNumber(RecordSet &records);
 
 } // namespace vanteo
