@@ -1,8 +1,12 @@
 #include "app/HelpWindow.h"
 
+#include "data/RunDirectory.h"
 #include "ui/ScreenPlacement.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -37,6 +41,19 @@ void HelpWindow::showHelp(QWidget *owner)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void OpenHelp(QWidget *owner)
+{
+    const QString chm = RunDirectoryFile(QStringLiteral("Vanteo帮助文件.chm"));
+    if (QFileInfo::exists(chm)) {
+        for (const QString &viewer : {QStringLiteral("hh"), QStringLiteral("xchm"), QStringLiteral("kchmviewer")}) {
+            const QString program = QStandardPaths::findExecutable(viewer);
+            if (!program.isEmpty() && QProcess::startDetached(program, {chm}))
+                return;
+        }
+    }
+    HelpWindow::showHelp(owner);
 }
 
 QIcon ProgramIcon()

@@ -15,6 +15,10 @@ public:
     static void showHelp(QWidget *owner);
 };
 
+// The run directory's compiled help file in the first viewer installed, else the program's own
+// pages.
+void OpenHelp(QWidget *owner);
+
 // The program's icon: the pictures of its menu entry.
 QIcon ProgramIcon();
 

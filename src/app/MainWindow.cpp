@@ -63,9 +63,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -201,7 +199,7 @@ void MainWindow::connectCommands()
     connect(a.incomePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(MainPage::Income); });
     connect(a.expensePage, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(MainPage::Expense); });
     connect(a.printPreview, &QAction::triggered, this, &MainWindow::printCurrentPage);
-    connect(a.help, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(a.help, &QAction::triggered, this, [this] { OpenHelp(this); });
     connect(a.website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::WebsiteAddress))); });
     connect(a.checkForUpdate, &QAction::triggered, this, [this] { m_updates->check(UpdateChecker::Mode::FromMenu); });
     connect(a.blog, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::BlogAddress))); });
@@ -349,10 +347,11 @@ bool MainWindow::administratorOnly()
     return false;
 }
 
-void MainWindow::showMainPage()
+bool MainWindow::showMainPage()
 {
     if (m_pages->currentIndex() != MainPage::StudentList)
         m_pages->setCurrentIndex(MainPage::StudentList);
+    return m_pages->currentIndex() == MainPage::StudentList;
 }
 
 void MainWindow::showStatistics(const RegisterStatistics &statistics)
@@ -454,9 +453,8 @@ std::optional<QString> MainWindow::askDatabaseName(const QString &title, const Q
 
 void MainWindow::newDatabase()
 {
-    if (!administratorOnly())
+    if (!administratorOnly() || !showMainPage())
         return;
-    showMainPage();
     const QString notice = QStringLiteral("操作提示!");
     std::optional<QString> path;
     if (RegisterAddress::looksLikeServer(m_state.databasePath)) {
@@ -492,9 +490,8 @@ void MainWindow::newDatabase()
 
 void MainWindow::backupDatabase()
 {
-    if (!administratorOnly())
+    if (!administratorOnly() || !showMainPage())
         return;
-    showMainPage();
     const std::optional<QString> path = askDatabaseName(QStringLiteral("备份数据库命名"), QStringLiteral("请给备份数据库命名."),
                                                         BackupDefaultName(QDateTime::currentDateTime()));
     if (!path)
@@ -512,9 +509,8 @@ void MainWindow::backupDatabase()
 
 void MainWindow::switchDatabase()
 {
-    if (!administratorOnly())
+    if (!administratorOnly() || !showMainPage())
         return;
-    showMainPage();
     // No question first: each register keeps its own ledger, so a switch loses nothing.
     const RegisterAddress current = RegisterAddress::parse(m_state.databasePath);
     SwitchDatabaseWindow window(current.isServer() ? current.displayName() : QFileInfo(m_state.databasePath).fileName(), this);
@@ -531,9 +527,8 @@ void MainWindow::switchDatabase()
 
 void MainWindow::clearAllData()
 {
-    if (!administratorOnly())
+    if (!administratorOnly() || !showMainPage())
         return;
-    showMainPage();
     const QString notice = QStringLiteral("操作提示!");
     // Only the listed trainees go: a query may have narrowed the list.
     const std::vector<qint64> listed = m_studentPage->model()->recordIds();
@@ -650,8 +645,9 @@ void MainWindow::viewTrainee(qint64 recordId)
                          QStringLiteral("操作提示"), MessageBox::Icon::Information);
         return;
     }
+    if (!showMainPage())
+        return;
     m_studentPage->list()->selectRow(row);
-    showMainPage();
     m_formPage->viewSelected();
     // The form comes to the front, over the window the trainee was asked from.
     raise();
@@ -717,6 +713,11 @@ void MainWindow::refreshStudentList()
 
 void MainWindow::pageChanged(int page)
 {
+    if (m_shownPage == MainPage::StudentForm && page != MainPage::StudentForm && !m_formPage->mayDropEdits()) {
+        m_pages->setCurrentIndex(MainPage::StudentForm);
+        return;
+    }
+    m_shownPage = page;
     m_cover->setVisible(page != MainPage::StudentList);
     if (page != MainPage::StudentList) {
         placeCover();
@@ -733,6 +734,10 @@ void MainWindow::placeCover()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_formPage && !m_formPage->mayDropEdits()) {
+        event->ignore();
+        return;
+    }
     if (isVisible())
         SaveWindowPlacement({normalGeometry(), isMaximized()});
     QMainWindow::closeEvent(event);
@@ -830,7 +835,8 @@ void MainWindow::warnOfSharedFolder(const QString &path)
 
 void MainWindow::deleteStudent()
 {
-    showMainPage();
+    if (!showMainPage())
+        return;
     if (m_changes->deleteSelected(this)) {
         refreshIncomeTotals();
         queueExamsNote();
@@ -839,6 +845,8 @@ void MainWindow::deleteStudent()
 
 void MainWindow::exitProgram()
 {
+    if (!m_formPage->mayDropEdits())
+        return;
     closeConnection();
     close();
     QApplication::quit();
@@ -846,24 +854,13 @@ void MainWindow::exitProgram()
 
 void MainWindow::endProgram()
 {
+    if (!m_formPage->mayDropEdits())
+        return;
     closeConnection();
     if (m_tray)
         m_tray->hide();
     close();
     QApplication::quit();
-}
-
-void MainWindow::showHelp()
-{
-    const QString chm = RunDirectoryFile(QStringLiteral("Vanteo帮助文件.chm"));
-    if (QFileInfo::exists(chm)) {
-        for (const QString &viewer : {QStringLiteral("hh"), QStringLiteral("xchm"), QStringLiteral("kchmviewer")}) {
-            const QString program = QStandardPaths::findExecutable(viewer);
-            if (!program.isEmpty() && QProcess::startDetached(program, {chm}))
-                return;
-        }
-    }
-    HelpWindow::showHelp(this);
 }
 
 } // namespace vanteo

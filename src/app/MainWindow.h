@@ -49,8 +49,9 @@ public:
     StudentListPage *studentPage() const { return m_studentPage; }
     StudentFormPage *formPage() const { return m_formPage; }
 
-    // Makes page "学员资料" current.
-    void showMainPage();
+    // Makes page "学员资料" current; false when the clerk chose to go on editing on the record
+    // form, which then stays current.
+    bool showMainPage();
     // Recomputes total income and balance from the shown fee totals and the ledger values.
     void refreshIncomeTotals();
     // Empties both entry files of the open register and shows what they then hold, with the
@@ -82,6 +83,8 @@ private:
     // True for an administrator; for an operator shows why the command is refused.
     bool administratorOnly();
     void showStatistics(const RegisterStatistics &statistics);
+    // A page leaving the record form with unsaved edits asks first, and goes back to the form
+    // when the clerk keeps them.
     void pageChanged(int page);
     void placeCover();
     void refreshStudentList();
@@ -116,7 +119,6 @@ private:
     void exitProgram();
     // The update page's order to end: like exitProgram, and the tray icon goes too.
     void endProgram();
-    void showHelp();
     void closeConnection();
     // From now on the windows follow what other desks change in the open register.
     void watchRegister();
@@ -158,6 +160,7 @@ private:
     bool m_traineesChanged = false;
     bool m_ledgerChanged = false;
     bool m_examsNoteQueued = false;
+    int m_shownPage = 0;
 };
 
 } // namespace vanteo

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "data/Gbk.h"
+#include "data/UserSettings.h"
 #include "exchange/NetworkModule.h"
 #include "ui/MessageBox.h"
 
@@ -31,9 +32,24 @@ QString VersionText(QStringView version)
 
 } // namespace
 
+QString ProductVersion()
+{
+    return u'V' + QString::fromUtf8(build::Version);
+}
+
 QString ProductVersionText()
 {
-    return VersionText(ProductVersion);
+    return VersionText(ProductVersion());
+}
+
+bool AutomaticUpdateCheckEnabled()
+{
+    static const QStringList off{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("否")};
+    for (const QVariant &value : ReadUserAndSystemSettings(UpdateSettingsFile, AutomaticCheckKey)) {
+        if (off.contains(value.toString().trimmed(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
 }
 
 QString UpdatePageAddress()
@@ -91,6 +107,8 @@ void UpdateChecker::check(Mode mode)
             m_waiting = Mode::FromMenu;
         return;
     }
+    if (mode == Mode::Automatic && !AutomaticUpdateCheckEnabled())
+        return;
     const QString address = UpdatePageAddress();
     if (m_networkDown(address))
         return;
@@ -109,7 +127,13 @@ void UpdateChecker::check(Mode mode)
         return;
     }
     if (page.version == EndOrder) {
-        m_endProgram();
+        // Anyone on the network path can send this page: the clerk decides, and No keeps working.
+        const QString question = QStringLiteral("更新网页说本版本已停止使用,要求关闭程序.\r\n现在关闭程序吗?选\u201c否\u201d程序照常运行.\r\n")
+                               + page.announcement;
+        if (MessageBox::show(m_parent, question, QStringLiteral("升级提示"), MessageBox::Icon::None,
+                             MessageBox::Buttons::YesNo, MessageBox::Answer::No)
+            == MessageBox::Answer::Yes)
+            m_endProgram();
         return;
     }
     if (VersionText(page.version) == builtIn) {

@@ -15,10 +15,18 @@ class QWidget;
 namespace vanteo {
 
 inline constexpr QStringView ProductName = u"Vanteo";
-inline constexpr QStringView ProductVersion = u"V3.8";
 
-// "Vanteo V3.8版": the text the update page's version is compared with.
+// "V" and the project's version, as the package and `vanteo --version` give it: "V0.1.0".
+QString ProductVersion();
+// "Vanteo V0.1.0版": the text the update page's version is compared with.
 QString ProductVersionText();
+
+// The settings file (under the user's configuration directory, and system-wide under
+// XDG_CONFIG_DIRS) and its key that turns the start-up check off: false (or 0, no, 否) in any of
+// them does. The menu's check still runs when the clerk asks.
+inline const QString UpdateSettingsFile = QStringLiteral("Vanteo/设置.ini");
+inline const QString AutomaticCheckKey = QStringLiteral("更新检查/启用");
+bool AutomaticUpdateCheckEnabled();
 
 // VANTEO_UPDATE_URL when set, otherwise the build setting UpdatePageUrl.
 QString UpdatePageAddress();
@@ -53,13 +61,16 @@ public:
 
     // Run on Yes to the newer-version question; by default opens the maker's web site.
     void setOpenWebsite(std::function<void()> open);
-    // Run when the page orders the program to end; by default quits the application.
+    // Run when the page orders the program to end and the clerk agrees; by default quits the
+    // application.
     void setEndProgram(std::function<void()> end);
     // Decides from the page address whether the check gives up silently for lack of a network;
     // by default SystemReportsNoNetwork (exchange/PageFetcher.h).
     void setNetworkDown(std::function<bool(const QString &address)> down);
 
-    // Fetches UpdatePageAddress() and acts on what it says. While a check waits for the page,
+    // Fetches UpdatePageAddress() and acts on what it says; the start-up check only while
+    // AutomaticUpdateCheckEnabled(). The page's order to end is a question: it comes over plain
+    // HTTP, from whoever is on the way. While a check waits for the page,
     // another one fetches nothing: the waiting check answers for both, reporting every outcome
     // when either came from the menu.
     void check(Mode mode);

@@ -139,6 +139,10 @@ TraineeWriteOutcome StudentChanges::modify(QWidget *parent, const QStringList &t
     case TraineeWriteOutcome::Kind::Done:
         break;
     case TraineeWriteOutcome::Kind::ChangedElsewhere:
+        // The form tells the clerk, as it alone knows what was typed.
+        if (const int row = listRowOf(recordId); row >= 0)
+            replaceRow(row, outcome.currentTexts);
+        return outcome;
     case TraineeWriteOutcome::Kind::DeletedElsewhere:
         showOtherDeskChange(parent, recordId, outcome, false);
         return outcome;
@@ -171,9 +175,7 @@ void StudentChanges::showOtherDeskChange(QWidget *parent, qint64 recordId, const
     }
     if (row >= 0)
         replaceRow(row, outcome.currentTexts);
-    MessageBox::show(parent,
-                     deleting ? QStringLiteral("该学员的资料刚被其他电脑修改过,没有删除.\n列表中现在是最新的资料,请核对后再删除.")
-                              : QStringLiteral("该学员的资料刚被其他电脑修改过,本次修改没有保存.\n表单中现在是最新的资料,请核对后再修改."),
+    MessageBox::show(parent, QStringLiteral("该学员的资料刚被其他电脑修改过,没有删除.\n列表中现在是最新的资料,请核对后再删除."),
                      QStringLiteral("操作提示"), MessageBox::Icon::Warning);
 }
 

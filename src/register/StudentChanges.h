@@ -29,8 +29,8 @@ public:
     // Saves the 28 texts after the number into the record recordId (its 编号), as long as it
     // still holds shownTexts (the 29 texts the form was filled with), then rewrites the list row
     // that shows that record, wherever a sort has moved it. When another desk changed the record
-    // meanwhile, the list row shows what is stored now (the outcome carries it for the form);
-    // when another desk deleted it, the list drops the row.
+    // meanwhile, the list row shows what is stored now and the caller tells the clerk (the
+    // outcome carries it for the form); when another desk deleted it, the list drops the row.
     TraineeWriteOutcome modify(QWidget *parent, const QStringList &texts, qint64 recordId, const QStringList &shownTexts);
     // Deletes the trainee of the selected list row, after asking, unless another desk changed
     // it since the list showed it.
@@ -41,8 +41,8 @@ public:
 
 private:
     void warnOfProblems(QWidget *parent, const QStringList &texts, qint64 recordId);
-    // Tells the clerk that another desk got there first, and makes the list show the record as
-    // stored now (or no longer).
+    // Tells the clerk that another desk got there first (a delete refused, or a trainee deleted),
+    // and makes the list show the record as stored now (or no longer).
     void showOtherDeskChange(QWidget *parent, qint64 recordId, const TraineeWriteOutcome &outcome, bool deleting);
     // The list row that shows the record, wherever a sort has moved it; -1 when none does.
     int listRowOf(qint64 recordId);

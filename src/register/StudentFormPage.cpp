@@ -4,6 +4,7 @@
 #include "data/RecordSet.h"
 #include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
+#include "register/RefusedEdit.h"
 #include "register/StudentChanges.h"
 #include "register/StudentFields.h"
 #include "register/StudentList.h"
@@ -12,6 +13,7 @@
 #include "ui/MainPages.h"
 #include "ui/MessageBox.h"
 #include "ui/Named.h"
+#include "ui/ReadOnlyComboBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -34,6 +36,20 @@ const QString StudentTable = QStringLiteral("学员管理");
 const QString NumberColumn = QStringLiteral("学员编号");
 const QString RecordIdColumn = QStringLiteral("编号");
 
+// Read-only fields still let the clerk select and copy their text.
+void SetFieldReadOnly(QWidget *control, bool readOnly)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setReadOnly(readOnly);
+    } else if (auto *combo = qobject_cast<ReadOnlyComboBox *>(control)) {
+        combo->setReadOnly(readOnly);
+    } else if (auto *remark = qobject_cast<QPlainTextEdit *>(control)) {
+        remark->setReadOnly(readOnly);
+        if (readOnly)
+            remark->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
 } // namespace
 
 StudentFormPage::StudentFormPage(RecordSet &records, RecordListView &list, StudentChanges &changes, QWidget *parent)
@@ -54,7 +70,7 @@ void StudentFormPage::buildControls()
         QWidget *control = nullptr;
         switch (field.kind) {
         case StudentField::Kind::Combo: {
-            auto *combo = new QComboBox;
+            auto *combo = new ReadOnlyComboBox;
             combo->setEditable(true);
             combo->addItems(field.items);
             combo->setCurrentIndex(-1);
@@ -149,6 +165,12 @@ void StudentFormPage::setText(int field, const QString &text)
     }
 }
 
+void StudentFormPage::setTexts(const QStringList &texts)
+{
+    for (int field = 0; field < StudentFieldCount; ++field)
+        setText(field, texts.value(field));
+}
+
 QStringList StudentFormPage::texts() const
 {
     QStringList all;
@@ -157,10 +179,39 @@ QStringList StudentFormPage::texts() const
     return all;
 }
 
+bool StudentFormPage::hasUnsavedEdits() const
+{
+    return (m_mode == Mode::Edit || m_mode == Mode::New) && texts() != m_uneditedTexts;
+}
+
+bool StudentFormPage::mayDropEdits()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const QString question = m_mode == Mode::New
+        ? QStringLiteral("新增的学员资料还没有保存,确定放弃吗?\n选\u201c否\u201d回到表单继续填写.")
+        : QStringLiteral("表单中的修改还没有保存,确定放弃这些修改吗?\n选\u201c否\u201d回到表单继续修改.");
+    if (MessageBox::show(this, question, QStringLiteral("操作提示"), MessageBox::Icon::Warning, MessageBox::Buttons::YesNo,
+                         MessageBox::Answer::No)
+        != MessageBox::Answer::Yes)
+        return false;
+    setTexts(m_uneditedTexts);
+    return true;
+}
+
+void StudentFormPage::markUnedited()
+{
+    m_uneditedTexts = texts();
+}
+
 void StudentFormPage::setMode(Mode mode)
 {
     m_mode = mode;
     m_datePicker->hide();
+    // Only edit and new mode save: elsewhere typing would be lost, so nothing can be typed.
+    const bool saves = mode == Mode::Edit || mode == Mode::New;
+    for (QWidget *control : m_controls)
+        SetFieldReadOnly(control, !saves);
     m_controls[NumberField]->setEnabled(mode == Mode::Start || mode == Mode::New);
     // Until an entry command has been used there is no record to save: saving then would
     // write the empty form over list row 0.
@@ -193,6 +244,7 @@ void StudentFormPage::fillForm(const QStringList &stored)
     m_amountsEdited = false;
     m_loadedFee = TextToInt(stored.value(FeeColumn));
     m_loadedMiscFee = TextToInt(stored.value(MiscFeeColumn));
+    markUnedited();
 }
 
 void StudentFormPage::clearAllButNumber()
@@ -203,6 +255,8 @@ void StudentFormPage::clearAllButNumber()
 
 void StudentFormPage::viewSelected()
 {
+    if (!mayDropEdits())
+        return;
     const int row = m_list.selectedRow();
     if (row < 0) {
         MessageBox::show(this, QStringLiteral("请选中需要查看信息的学员."));
@@ -220,6 +274,8 @@ void StudentFormPage::viewSelected()
 
 void StudentFormPage::editSelected()
 {
+    if (!mayDropEdits())
+        return;
     Q_EMIT pageRequested(MainPage::StudentList);
     const int row = m_list.selectedRow();
     if (row < 0) {
@@ -238,12 +294,15 @@ void StudentFormPage::editSelected()
 
 void StudentFormPage::startNew()
 {
+    if (!mayDropEdits())
+        return;
     Q_EMIT pageRequested(MainPage::StudentForm);
     setMode(Mode::New);
     setNavigation(false, false, false, false);
     m_proposedNumber = ProposedStudentNumber(m_records);
     setText(NumberField, m_proposedNumber);
     clearAllButNumber();
+    markUnedited();
 }
 
 void StudentFormPage::startOver()
@@ -301,6 +360,8 @@ void StudentFormPage::nextRecord()
 
 void StudentFormPage::closePage()
 {
+    if (!mayDropEdits())
+        return;
     if (!m_modify->isEnabled())
         m_records.close();
     m_datePicker->hide();
@@ -310,7 +371,8 @@ void StudentFormPage::closePage()
 bool StudentFormPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (auto *field = qobject_cast<QLineEdit *>(watched))
+        // The picker writes into the field: not into one that cannot be saved.
+        if (auto *field = qobject_cast<QLineEdit *>(watched); field && !field->isReadOnly())
             m_datePicker->showFor(field);
     }
     return QWidget::eventFilter(watched, event);
@@ -327,6 +389,7 @@ void StudentFormPage::addStudent()
     const int number = TextToInt(*added);
     m_proposedNumber = number > 0 ? NumberToText(AddSaturated(number, 1)) : QString();
     setText(NumberField, number > 0 ? m_proposedNumber : *added);
+    markUnedited();
 }
 
 void StudentFormPage::modifyStudent()
@@ -337,12 +400,20 @@ void StudentFormPage::modifyStudent()
     if (outcome.kind == Kind::Done || outcome.kind == Kind::ChangedElsewhere || outcome.kind == Kind::DeletedElsewhere)
         Q_EMIT traineesWritten();
     if (outcome.kind == TraineeWriteOutcome::Kind::ChangedElsewhere) {
-        // The clerk sees what the other desk stored and decides again; the totals followed the list row.
+        // What the clerk typed stays; every other field shows what the other desk stored, and the
+        // next save checks against that. The totals followed the list row.
+        const RefusedEdit refused = SortRefusedEdit(m_uneditedTexts, saved, m_shownTexts, outcome.currentTexts);
         fillForm(outcome.currentTexts);
+        for (int field : refused.typedFields)
+            setText(field, saved[field]);
         Q_EMIT feeTotalsChanged();
+        MessageBox::show(this, RefusedEditNotice(refused), QStringLiteral("操作提示"), MessageBox::Icon::Warning);
         return;
     }
     if (outcome.kind == TraineeWriteOutcome::Kind::DeletedElsewhere) {
+        // Nothing can save the typing now; the fields keep it for the clerk to copy, without a
+        // question on the way to the list.
+        markUnedited();
         Q_EMIT feeTotalsChanged();
         Q_EMIT pageRequested(MainPage::StudentList);
         return;
@@ -350,6 +421,7 @@ void StudentFormPage::modifyStudent()
     if (outcome.kind != TraineeWriteOutcome::Kind::Done)
         return;
     m_shownTexts = saved;
+    markUnedited();
     Q_EMIT pageRequested(MainPage::StudentList);
     if (m_amountsEdited) {
         const int fee = TextToInt(saved[FeeColumn]);

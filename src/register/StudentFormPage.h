@@ -37,6 +37,12 @@ public:
     void startOver();
 
     Mode mode() const { return m_mode; }
+    // Whether the fields hold typing that was not saved: only edit and new mode save.
+    bool hasUnsavedEdits() const;
+    // Before the form is left or refilled: true when nothing typed would be lost, or when the
+    // clerk chose to drop it (the fields then show again what they showed before the typing);
+    // false when the clerk keeps editing. Asks only when there are unsaved edits.
+    bool mayDropEdits();
     // The texts of the 29 controls, 学员编号 to 备注.
     QStringList texts() const;
     QString text(int field) const;
@@ -60,6 +66,9 @@ private:
     void loadStudentForm();
     // Shows the 29 stored texts of a record.
     void fillForm(const QStringList &stored);
+    void setTexts(const QStringList &texts);
+    // What the fields show now is what they hold unedited.
+    void markUnedited();
     void clearAllButNumber();
     void firstRecord();
     void previousRecord();
@@ -80,6 +89,9 @@ private:
     // The texts of the record being edited as they were stored when the form showed it: saving
     // is refused when another desk changed them meanwhile.
     QStringList m_shownTexts;
+    // The controls' texts when the record was shown or the form emptied: typing since then is
+    // not saved.
+    QStringList m_uneditedTexts;
     // The 学员编号 the form offered for a new trainee.
     QString m_proposedNumber;
     bool m_amountsEdited = false;

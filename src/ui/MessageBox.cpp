@@ -59,15 +59,16 @@ void KeepCaptionWhole(QMessageBox &box, const QString &title)
 } // namespace
 
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &title,
-                                    Icon icon, Buttons buttons)
+                                    Icon icon, Buttons buttons, std::optional<Answer> defaultAnswer)
 {
     if (g_script)
-        return g_script->respond(text, title, icon, buttons);
-    return showWindow(parent, text, title, icon, buttons);
+        return g_script->respond(text, title, icon, buttons, defaultAnswer);
+    return showWindow(parent, text, title, icon, buttons, defaultAnswer);
 }
 
 MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
-                                          const QString &title, Icon icon, Buttons buttons)
+                                          const QString &title, Icon icon, Buttons buttons,
+                                          std::optional<Answer> defaultAnswer)
 {
     static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
                                                   QMessageBox::Warning, QMessageBox::Critical};
@@ -87,6 +88,11 @@ MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setEscapeButton(escape);
+    if (defaultAnswer && fits(*defaultAnswer, buttons)) {
+        static constexpr QMessageBox::StandardButton standardOf[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                                     QMessageBox::Yes, QMessageBox::No};
+        box.setDefaultButton(standardOf[int(*defaultAnswer)]);
+    }
     KeepCaptionWhole(box, title);
     box.exec();
 
@@ -122,7 +128,8 @@ const QList<MessageBox::Shown> &MessageBox::Script::shown() const { return m_sho
 qsizetype MessageBox::Script::pending() const { return m_queue.size(); }
 
 MessageBox::Answer MessageBox::Script::respond(const QString &text, const QString &title,
-                                               Icon icon, Buttons buttons)
+                                               Icon icon, Buttons buttons,
+                                               std::optional<Answer> defaultAnswer)
 {
     const auto describe = [&] {
         return QStringLiteral("message box \"%1\" titled \"%2\" with buttons %3")
@@ -131,7 +138,9 @@ MessageBox::Answer MessageBox::Script::respond(const QString &text, const QStrin
 
     Answer answer = dismissed(buttons);
     // Record before failing, so a handler that inspects shown() sees this box.
-    m_shown.append({text, title, icon, buttons, answer});
+    m_shown.append({text, title, icon, buttons, answer, defaultAnswer});
+    if (defaultAnswer && !fits(*defaultAnswer, buttons))
+        fail(QStringLiteral("Default answer %1 does not fit %2").arg(name(*defaultAnswer), describe()));
     if (buttons == Buttons::Ok) {
         if (!m_queue.isEmpty() && m_queue.first() == Answer::Ok)
             m_queue.removeFirst();

@@ -18,6 +18,8 @@ using namespace vanteo;
 
 namespace {
 
+constexpr int AddressField = 11; // 住址
+
 const QString ChangedWhileEditing =
     QStringLiteral("该学员的资料刚被其他电脑修改过,本次修改没有保存.\n表单中现在是最新的资料,请核对后再修改.");
 
@@ -44,28 +46,45 @@ class TestOtherDeskChanges : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void modifyOfAChangedTraineeShowsTheCurrentValues()
+    // A save refused for another desk's change keeps what the clerk typed; the other fields
+    // take what that desk stored, and the next save goes through.
+    void modifyOfAChangedTraineeKeepsWhatWasTyped()
     {
         Session s({trainee("1", "甲", "100"), trainee("2", "乙", "50")});
         s.list->selectRow(0);
         QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
-        s.otherDesk(QStringLiteral("update 学员管理 set 姓名 = '甲二', 交费金额 = '300' where 学员编号 = '1'"));
+        // With nothing typed, the form simply shows what is stored now.
+        s.otherDesk(QStringLiteral("update 学员管理 set 住址 = '东街' where 学员编号 = '1'"));
+        s.press(QStringLiteral("按钮修改"));
+        QCOMPARE(s.lastMessage(), ChangedWhileEditing);
+        QCOMPARE(s.form->text(AddressField), QStringLiteral("东街"));
+
+        s.otherDesk(QStringLiteral("update 学员管理 set 姓名 = '甲二', 交费金额 = '300', 住址 = '西街' where 学员编号 = '1'"));
         s.form->setText(1, QStringLiteral("甲改"));
-        s.form->setText(FeeColumn, QStringLiteral("120"));
+        s.form->setText(3, QStringLiteral("C2"));
         s.press(QStringLiteral("按钮修改"));
 
-        QCOMPARE(s.lastMessage(), ChangedWhileEditing);
+        QCOMPARE(s.lastMessage(), QStringLiteral("该学员的资料刚被其他电脑修改过,本次修改没有保存.\n"
+                                                 "您改过的栏目仍是您输入的内容,其余栏目现在是最新的资料,请核对后再修改.\n"
+                                                 "下列栏目其他电脑也改过,保存后将被您输入的内容替换:\n姓名: 现存为\u201c甲二\u201d"));
+        QCOMPARE(s.script.shown().last().icon, MessageBox::Icon::Warning);
         QCOMPARE(s.pages->currentIndex(), 1);
-        QCOMPARE(s.form->text(1), QStringLiteral("甲二"));
+        QCOMPARE(s.form->text(1), QStringLiteral("甲改"));
+        QCOMPARE(s.form->text(3), QStringLiteral("C2"));
         QCOMPARE(s.form->text(FeeColumn), QStringLiteral("300"));
+        QCOMPARE(s.form->text(AddressField), QStringLiteral("西街"));
+        QVERIFY(s.form->hasUnsavedEdits());
         QCOMPARE(s.cell(0, 1), QStringLiteral("甲二"));
         QCOMPARE(s.part(5), QStringLiteral("350"));
         QCOMPARE(test::StoredColumn(s.path, QStringLiteral("姓名")), (QStringList{"甲二", "乙"}));
 
-        // Saved again over what is now shown, the change goes through and the totals follow.
+        // Saved again, the typing goes over what the other desk stored, and the totals follow.
         s.form->setText(FeeColumn, QStringLiteral("320"));
         s.press(QStringLiteral("按钮修改"));
         QCOMPARE(s.lastMessage(), QStringLiteral("恭喜您,数据修改成功！"));
+        QCOMPARE(test::StoredColumn(s.path, QStringLiteral("姓名")), (QStringList{"甲改", "乙"}));
+        QCOMPARE(test::StoredColumn(s.path, QStringLiteral("车型")), (QStringList{"C2", ""}));
+        QCOMPARE(test::StoredColumn(s.path, QStringLiteral("住址")), (QStringList{"西街", ""}));
         QCOMPARE(test::StoredColumn(s.path, QStringLiteral("交费金额")), (QStringList{"320", "50"}));
         QCOMPARE(s.part(5), QStringLiteral("370"));
     }

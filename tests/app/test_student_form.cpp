@@ -2,6 +2,8 @@
 #include "app/MainWindow.h"
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
+#include "insightwindows/CheckWindow.h"
+#include "lists/RecordListModel.h"
 #include "lists/RecordListView.h"
 #include "register/StudentFormPage.h"
 #include "register/StudentList.h"
@@ -14,13 +16,16 @@
 #include "support/TestStep.h"
 #include "ui/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -100,6 +105,132 @@ private Q_SLOTS:
         QVERIFY(s.form->texts().join(QString()).isEmpty());
         s.press(QStringLiteral("按钮后一条"));
         QCOMPARE(s.lastMessage(), QStringLiteral("已经是最后一条了"));
+    }
+
+    // Typing where nothing saves it would vanish on the next step: those fields take none, but
+    // their text can still be selected for copying.
+    void unsavableFieldsAreReadOnly_data()
+    {
+        QTest::addColumn<bool>("viewing"); // false: before any entry command
+        QTest::newRow("view") << true;
+        QTest::newRow("before any entry command") << false;
+    }
+
+    void unsavableFieldsAreReadOnly()
+    {
+        QFETCH(bool, viewing);
+        QStringList first = trainee("1", "甲");
+        first[2] = QStringLiteral("男");
+        first[8] = QStringLiteral("2024-03-05");
+        first[28] = QStringLiteral("备注");
+        Session s({first, trainee("2", "乙")});
+        if (viewing) {
+            s.list->selectRow(0);
+            QVERIFY(s.trigger(QStringLiteral("&C.查看信息")));
+        } else {
+            s.pages->setCurrentIndex(1);
+        }
+        const QStringList shown = s.form->texts();
+        auto *name = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框姓名"));
+        auto *enrolled = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框登记日期"));
+        auto *sex = s.form->findChild<QComboBox *>(QStringLiteral("组合框性别"));
+        auto *remark = s.form->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"));
+        auto *picker = s.form->findChild<QCalendarWidget *>(QStringLiteral("日期框登记"));
+
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::mouseClick(enrolled, Qt::LeftButton);
+        QVERIFY(!picker->isVisible());
+        QTest::keyClicks(enrolled, QStringLiteral("2020"));
+        QTest::keyClick(sex, Qt::Key_Down);
+        QTest::keyClicks(sex, QStringLiteral("x"));
+        sex->showPopup();
+        QVERIFY(!sex->view()->isVisible());
+        QTest::keyClicks(remark, QStringLiteral("x"));
+        QCOMPARE(s.form->texts(), shown);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(name->selectedText(), shown[1]);
+
+        if (viewing) {
+            s.press(QStringLiteral("按钮后一条"));
+            s.press(QStringLiteral("按钮前一条"));
+            QCOMPARE(s.form->texts(), shown);
+        }
+        QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+
+        // Edit mode takes typing again.
+        s.list->selectRow(1);
+        QVERIFY(s.trigger(QStringLiteral("&F.修改信息")));
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QTest::keyClick(sex, Qt::Key_Down);
+        QCOMPARE(name->text(), QStringLiteral("乙x"));
+        QVERIFY(!sex->currentText().isEmpty());
+    }
+
+    // Every way off the form with typing not yet saved asks first; No (the default) keeps the
+    // typing on the form, Yes drops it.
+    void leavingUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<int>("pageAfter");
+        QTest::newRow("返回 while editing") << QStringLiteral("返回") << false << 0;
+        QTest::newRow("the list's tab while adding") << QStringLiteral("tab") << true << 0;
+        QTest::newRow("a ledger page while editing") << QStringLiteral("&R.收入管理") << false << 2;
+        QTest::newRow("another entry command while editing") << QStringLiteral("&Z.新增信息") << false << 1;
+        QTest::newRow("查看信息 of another trainee while editing") << QStringLiteral("&C.查看信息") << false << 1;
+        QTest::newRow("a double click in 数据检查 while editing") << QStringLiteral("数据检查") << false << 1;
+        QTest::newRow("closing the window while adding") << QStringLiteral("close") << true << 1;
+    }
+
+    void leavingUnsavedEditsAsks()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, adding);
+        QFETCH(int, pageAfter);
+        Session s({trainee("1", "甲"), trainee("2", "乙")});
+        s.list->selectRow(0);
+        QVERIFY(s.trigger(adding ? QStringLiteral("&Z.新增信息") : QStringLiteral("&F.修改信息")));
+        const StudentFormPage::Mode mode = s.form->mode();
+        auto *name = s.form->findChild<QLineEdit *>(QStringLiteral("编辑框姓名"));
+        QTest::keyClicks(name, QStringLiteral("x"));
+        const QString typed = name->text();
+        const auto leave = [&] {
+            if (way == QStringLiteral("返回")) {
+                s.press(QStringLiteral("按钮关闭"));
+            } else if (way == QStringLiteral("tab")) {
+                QTabBar *tabs = s.pages->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            } else if (way == QStringLiteral("close")) {
+                s.window.close();
+            } else if (way == QStringLiteral("数据检查")) {
+                if (!s.window.findChild<CheckWindow *>())
+                    QVERIFY(s.trigger(QStringLiteral("&J.数据检查")));
+                Q_EMIT s.window.findChild<CheckWindow *>()->traineeRequested(s.list->listModel()->row(1).recordId);
+            } else {
+                s.list->selectRow(1);
+                QVERIFY(s.trigger(way));
+            }
+        };
+
+        s.script.answer(Answer::No);
+        leave();
+        QCOMPARE(s.script.shown().size(), 1);
+        const MessageBox::Shown question = s.script.shown().first();
+        QCOMPARE(question.buttons, MessageBox::Buttons::YesNo);
+        QVERIFY(question.defaultAnswer == Answer::No);
+        QCOMPARE(s.pages->currentIndex(), 1);
+        QVERIFY(s.window.isVisible());
+        QCOMPARE(s.form->mode(), mode);
+        QCOMPARE(name->text(), typed);
+
+        s.script.answer(Answer::Yes);
+        leave();
+        QCOMPARE(s.script.shown().size(), 2);
+        QCOMPARE(s.pages->currentIndex(), pageAfter);
+        QCOMPARE(s.window.isVisible(), way != QStringLiteral("close"));
+        QVERIFY(name->text() != typed);
+        QCOMPARE(s.stored(QStringLiteral("姓名")), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
     }
 
     void viewWithoutSelectionSaysSo()
@@ -206,6 +337,7 @@ private Q_SLOTS:
         QVERIFY(!picker->isVisible());
 
         open();
+        s.script.answer(Answer::Yes); // drop what was typed
         QVERIFY(s.trigger(QStringLiteral("&Z.新增信息")));
         QVERIFY(!picker->isVisible());
         QCOMPARE(enrolled->text(), QString());

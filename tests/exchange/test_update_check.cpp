@@ -1,6 +1,7 @@
 // The update check and its HTTP fetch against a small HTTP server inside the test.
 #include "app/MainWindow.h"
 #include "data/Gbk.h"
+#include "register/StudentFormPage.h"
 #include "exchange/PageFetcher.h"
 #include "exchange/UpdateCheck.h"
 #include "support/LoginDriver.h"
@@ -8,8 +9,11 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -172,10 +176,26 @@ QString PageText(const QString &version, const QString &announcement)
          + announcement + QStringLiteral("===公告末驾校尾===</body></html>");
 }
 
+// A fresh run directory whose user settings and system-wide settings (XDG_CONFIG_DIRS) are its
+// own, so that no settings file of the machine turns the start-up check off.
+struct SettingsDirectories
+{
+    test::TestRunDirectory run;
+    ScopedEnvironment systemWide{"XDG_CONFIG_DIRS", QFile::encodeName(run.filePath(QStringLiteral("system")))};
+
+    // Writes the update settings file as an administrator would, by hand.
+    [[nodiscard]] bool writeSettings(bool systemWideFile, const QByteArray &text)
+    {
+        const QString directory = run.filePath(systemWideFile ? QStringLiteral("system/Vanteo") : QStringLiteral("config/Vanteo"));
+        return QDir().mkpath(directory) && run.writeFile(QDir(run.path()).relativeFilePath(directory) + QStringLiteral("/设置.ini"), text);
+    }
+};
+
 // An UpdateChecker pointed at a local server, with the website and the end of the program
 // counted instead of done.
 struct CheckSetup
 {
+    SettingsDirectories settings;
     PageServer server;
     ScopedEnvironment address{"VANTEO_UPDATE_URL", server.address().toUtf8()};
     MessageBox::Script messages;
@@ -190,13 +210,20 @@ struct CheckSetup
     }
 };
 
-const QString UpToDate = QStringLiteral("您正在使用的是Vanteo V3.8版,已经是最新版本了.\r\n");
+// The project's version, as CMake gives it to the package.
+const QString Current = QStringLiteral("V" VANTEO_VERSION);
+const QString UpToDate = QStringLiteral("您正在使用的是Vanteo ") + Current + QStringLiteral("版,已经是最新版本了.\r\n");
 const QString Failed = QStringLiteral("检测失败,请重新检测");
 
 QString Question(const QString &version, const QString &announcement)
 {
-    return QStringLiteral("您使用的Vanteo V3.8版,最新版为") + version
+    return QStringLiteral("您使用的Vanteo ") + Current + QStringLiteral("版,最新版为") + version
          + QStringLiteral("版,软件需要下载更新.\r\n非最新版本会影响正常使用.是否需要到官方网站下载最新版本使用?\r\n") + announcement;
+}
+
+QString EndQuestion(const QString &announcement)
+{
+    return QStringLiteral("更新网页说本版本已停止使用,要求关闭程序.\r\n现在关闭程序吗?选\u201c否\u201d程序照常运行.\r\n") + announcement;
 }
 
 } // namespace
@@ -223,9 +250,9 @@ private Q_SLOTS:
         const QList<Answer> no{Answer::No};
         const QList<Answer> yes{Answer::Yes};
 
-        QTest::newRow("same version from menu") << PageText(QStringLiteral("V3.8"), note) << false << none
+        QTest::newRow("same version from menu") << PageText(Current, note) << false << none
                                                 << UpToDate + note << info << 0 << 0;
-        QTest::newRow("same version automatic") << PageText(QStringLiteral("V3.8"), note) << true << none << QString() << QString() << 0 << 0;
+        QTest::newRow("same version automatic") << PageText(Current, note) << true << none << QString() << QString() << 0 << 0;
         QTest::newRow("older from menu, No") << PageText(QStringLiteral("V3.7"), note) << false << no
                                              << Question(QStringLiteral("V3.7"), note) << ask << 0 << 0;
         QTest::newRow("older automatic, Yes") << PageText(QStringLiteral("V3.7"), note) << true << yes
@@ -234,16 +261,18 @@ private Q_SLOTS:
                                               << Question(QStringLiteral("V3.9"), note) << ask << 1 << 0;
         QTest::newRow("newer automatic, No") << PageText(QStringLiteral("V3.9"), note) << true << no
                                              << Question(QStringLiteral("V3.9"), note) << ask << 0 << 0;
-        QTest::newRow("space before the version") << PageText(QStringLiteral(" V3.8"), QString()) << true << no
-                                                  << Question(QStringLiteral(" V3.8"), QString()) << ask << 0 << 0;
-        QTest::newRow("end from menu") << PageText(QStringLiteral("结束"), note) << false << none << QString() << QString() << 0 << 1;
-        QTest::newRow("end automatic") << PageText(QStringLiteral("结束"), note) << true << none << QString() << QString() << 0 << 1;
+        QTest::newRow("space before the version") << PageText(QStringLiteral(" ") + Current, QString()) << true << no
+                                                  << Question(QStringLiteral(" ") + Current, QString()) << ask << 0 << 0;
+        // Only the clerk's Yes ends the program.
+        QTest::newRow("end from menu, No") << PageText(QStringLiteral("结束"), note) << false << no << EndQuestion(note) << ask << 0 << 0;
+        QTest::newRow("end automatic, No") << PageText(QStringLiteral("结束"), note) << true << no << EndQuestion(note) << ask << 0 << 0;
+        QTest::newRow("end automatic, Yes") << PageText(QStringLiteral("结束"), note) << true << yes << EndQuestion(note) << ask << 0 << 1;
         QTest::newRow("no markers from menu") << QStringLiteral("<html>V3.9</html>") << false << none << Failed << info << 0 << 0;
         QTest::newRow("no markers automatic") << QStringLiteral("<html>V3.9</html>") << true << none << QString() << QString() << 0 << 0;
         QTest::newRow("closing marker only before the opening one")
             << QStringLiteral("===文件末驾校尾===V3.9===文件头驾校首===V3.9") << false << none << Failed << info << 0 << 0;
         QTest::newRow("first sections count, announcement missing")
-            << QStringLiteral("===文件头驾校首===V3.8===文件末驾校尾======文件头驾校首===V3.9===文件末驾校尾===公告")
+            << QStringLiteral("===文件头驾校首===") + Current + QStringLiteral("===文件末驾校尾======文件头驾校首===V3.9===文件末驾校尾===公告")
             << false << none << UpToDate << info << 0 << 0;
     }
 
@@ -271,6 +300,9 @@ private Q_SLOTS:
             QCOMPARE(box.title, title);
             QCOMPARE(box.icon, MessageBox::Icon::None);
             QCOMPARE(box.buttons, answers.isEmpty() ? Buttons::Ok : Buttons::YesNo);
+            // Enter on the order to end keeps the program running.
+            if (text.startsWith(EndQuestion(QString())))
+                QVERIFY(box.defaultAnswer == Answer::No);
         }
         QCOMPARE(s.messages.pending(), 0);
         QCOMPARE(s.websiteOpened, websiteOpened);
@@ -284,7 +316,7 @@ private Q_SLOTS:
         s.messages.answer(Answer::No);
         s.checker.check(UpdateChecker::Mode::Automatic);
 
-        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.servePage(PageText(Current, QStringLiteral("公告")));
         s.checker.check(UpdateChecker::Mode::FromMenu);
         s.server.servePage(QStringLiteral("维护中"));
         s.checker.check(UpdateChecker::Mode::FromMenu);
@@ -342,7 +374,7 @@ private Q_SLOTS:
         QFETCH(bool, sendLength);
         QFETCH(qint64, size);
         CheckSetup s;
-        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.servePage(PageText(Current, QStringLiteral("公告")));
         s.server.response.sendLength = sendLength;
         s.server.response.padding = size - s.server.response.body.size();
         s.checker.check(UpdateChecker::Mode::FromMenu);
@@ -365,7 +397,7 @@ private Q_SLOTS:
         QFETCH(bool, sendLength);
         constexpr qint64 Huge = qint64(64) << 20;
         CheckSetup s;
-        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.servePage(PageText(Current, QStringLiteral("公告")));
         s.server.response.sendLength = sendLength;
         s.server.response.padding = Huge;
         s.checker.check(UpdateChecker::Mode::FromMenu);
@@ -395,7 +427,7 @@ private Q_SLOTS:
         QFETCH(bool, reported);
         const auto modeOf = [](bool automatic) { return automatic ? UpdateChecker::Mode::Automatic : UpdateChecker::Mode::FromMenu; };
         CheckSetup s;
-        s.server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        s.server.servePage(PageText(Current, QStringLiteral("公告")));
         int seen = 0;
         s.server.onRequest = [&] {
             if (seen++ == 0)
@@ -660,7 +692,7 @@ private Q_SLOTS:
 
     void mainWindowChecksOnTheFirstTickAndFromTheMenu()
     {
-        test::TestRunDirectory run;
+        SettingsDirectories settings;
         PageServer server;
         server.servePage(PageText(QStringLiteral("V3.9"), QString()));
         ScopedEnvironment address("VANTEO_UPDATE_URL", server.address().toUtf8());
@@ -679,16 +711,18 @@ private Q_SLOTS:
         QVERIFY(!timer->isActive());
         QCOMPARE(messages.shown()[0].text, Question(QStringLiteral("V3.9"), QString()));
 
-        server.servePage(PageText(QStringLiteral("V3.8"), QStringLiteral("公告")));
+        server.servePage(PageText(Current, QStringLiteral("公告")));
         window.findChild<QAction *>(QStringLiteral("&X.升级"))->trigger();
         QCOMPARE(server.requests.size(), 2);
         QCOMPARE(messages.shown().size(), 2);
         QCOMPARE(messages.shown()[1].text, UpToDate + QStringLiteral("公告"));
     }
 
-    void mainWindowEndsWhenThePageSaysSo()
+    // The page's order to end closes nothing by itself: the clerk is asked, and typing not yet
+    // saved on the record form is asked about too.
+    void mainWindowEndsOnlyWhenTheClerkAgrees()
     {
-        test::TestRunDirectory run;
+        SettingsDirectories settings;
         PageServer server;
         server.servePage(PageText(QStringLiteral("结束"), QString()));
         ScopedEnvironment address("VANTEO_UPDATE_URL", server.address().toUtf8());
@@ -698,13 +732,77 @@ private Q_SLOTS:
         QVERIFY(window.start());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *check = window.findChild<QAction *>(QStringLiteral("&X.升级"));
 
-        window.findChild<QAction *>(QStringLiteral("&X.升级"))->trigger();
-        QCOMPARE(server.requests.size(), 1);
+        messages.answer(Answer::No);
+        check->trigger();
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text, EndQuestion(QString()));
+        QVERIFY(window.isVisible());
+
+        // A trainee half typed in: Yes to the order, then No to dropping the typing.
+        auto *addTrainee = window.findChild<QAction *>(QStringLiteral("&Z.新增信息"));
+        QVERIFY(addTrainee);
+        addTrainee->trigger();
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("编辑框姓名"));
+        QTest::keyClicks(name, QStringLiteral("Zhang"));
+        messages.answer(Answer::Yes);
+        messages.answer(Answer::No);
+        check->trigger();
+        QCOMPARE(messages.shown().size(), 3);
+        QVERIFY(messages.shown()[2].defaultAnswer == Answer::No);
+        QVERIFY(window.isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Zhang"));
+
+        messages.answer(Answer::Yes);
+        messages.answer(Answer::Yes);
+        check->trigger();
+        QCOMPARE(messages.shown().size(), 5);
+        QCOMPARE(server.requests.size(), 3);
         QVERIFY(!window.isVisible());
         const auto *tray = window.findChild<QSystemTrayIcon *>();
         QVERIFY(tray && !tray->isVisible());
-        QCOMPARE(messages.shown().size(), 0);
+    }
+
+    // The start-up check is off when the user's or a system-wide settings file says so; the
+    // menu's check still runs.
+    void startUpCheckCanBeTurnedOff_data()
+    {
+        QTest::addColumn<QByteArray>("userFile");
+        QTest::addColumn<QByteArray>("systemFile");
+        QTest::addColumn<bool>("checks");
+        const QByteArray off = "[更新检查]\n启用=false\n";
+        const QByteArray on = "[更新检查]\n启用=true\n";
+        QTest::newRow("no settings") << QByteArray() << QByteArray() << true;
+        QTest::newRow("off for the user") << off << QByteArray() << false;
+        QTest::newRow("off system-wide") << QByteArray() << off << false;
+        QTest::newRow("off system-wide, on for the user") << on << off << false;
+        QTest::newRow("0 for the user") << QByteArray("[更新检查]\n启用=0\n") << QByteArray() << false;
+        QTest::newRow("on for the user") << on << QByteArray() << true;
+        QTest::newRow("another key") << QByteArray("[更新检查]\n间隔=7\n") << QByteArray() << true;
+    }
+
+    void startUpCheckCanBeTurnedOff()
+    {
+        QFETCH(QByteArray, userFile);
+        QFETCH(QByteArray, systemFile);
+        QFETCH(bool, checks);
+        CheckSetup s;
+        if (!userFile.isEmpty())
+            QVERIFY(s.settings.writeSettings(false, userFile));
+        if (!systemFile.isEmpty())
+            QVERIFY(s.settings.writeSettings(true, systemFile));
+        s.server.servePage(PageText(QStringLiteral("V3.9"), QString()));
+        if (checks)
+            s.messages.answer(Answer::No);
+        s.checker.check(UpdateChecker::Mode::Automatic);
+        QCOMPARE(s.server.requests.size(), checks ? 1 : 0);
+        QCOMPARE(s.messages.shown().size(), checks ? 1 : 0);
+
+        s.messages.answer(Answer::No);
+        s.checker.check(UpdateChecker::Mode::FromMenu);
+        QCOMPARE(s.server.requests.size(), checks ? 2 : 1);
+        QCOMPARE(s.messages.shown().last().text, Question(QStringLiteral("V3.9"), QString()));
     }
 };
 

@@ -138,6 +138,8 @@ private slots:
     void realBoxShowsPlainText();
     void realBoxShowsWholeCaption_data();
     void realBoxShowsWholeCaption();
+    void realBoxEnterPressesTheDefault_data();
+    void realBoxEnterPressesTheDefault();
 
     // Dialogs, scripted
     void dialogsAnsweredAndRecorded();
@@ -207,7 +209,20 @@ void TestSeams::scriptAnswersInOrderAndRecords()
     QCOMPARE(shown[3].icon, Icon::None);
     QCOMPARE(shown[3].buttons, Buttons::Ok);
     QCOMPARE(shown[3].answer, Answer::Ok);
+    QVERIFY(!shown[3].defaultAnswer);
     QCOMPARE(script.pending(), 0);
+
+    // The default is recorded with the box; one the buttons cannot give is a mistake.
+    Failures failures;
+    script.setFailureHandler(failures.handler());
+    script.answer(Answer::Yes);
+    MessageBox::show(nullptr, QStringLiteral("放弃？"), QStringLiteral("信息："), Icon::None, Buttons::YesNo, Answer::No);
+    QVERIFY(script.shown().last().defaultAnswer == Answer::No);
+    QCOMPARE(script.shown().last().answer, Answer::Yes);
+    QVERIFY(failures.messages.isEmpty());
+    script.answer(Answer::Ok);
+    MessageBox::show(nullptr, QStringLiteral("继续？"), QStringLiteral("信息："), Icon::None, Buttons::OkCancel, Answer::No);
+    QCOMPARE(failures.messages.size(), 1);
 }
 
 void TestSeams::okOnlyBoxUsesQueueOnlyForOk_data()
@@ -453,6 +468,29 @@ void TestSeams::realBoxShowsPlainText()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(shownText, text);
     QCOMPARE(anchors, QStringList());
+}
+
+void TestSeams::realBoxEnterPressesTheDefault_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<std::optional<Answer>>("defaultAnswer");
+    QTest::addColumn<Answer>("expected");
+    QTest::newRow("YesNo, no default") << Buttons::YesNo << std::optional<Answer>() << Answer::Yes;
+    QTest::newRow("YesNo, default No") << Buttons::YesNo << std::optional(Answer::No) << Answer::No;
+    QTest::newRow("OkCancel, default Cancel") << Buttons::OkCancel << std::optional(Answer::Cancel) << Answer::Cancel;
+}
+
+void TestSeams::realBoxEnterPressesTheDefault()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(std::optional<Answer>, defaultAnswer);
+    QFETCH(Answer, expected);
+    m_strayWindows.reset();
+
+    ModalWatcher watcher([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("放弃修改？"), QStringLiteral("信息："), Icon::None, buttons, defaultAnswer),
+             expected);
+    QCOMPARE(watcher.seen(), 1);
 }
 
 void TestSeams::dialogsAnsweredAndRecorded()
