@@ -311,7 +311,7 @@ void LedgerPage::modifyEntry()
 void LedgerPage::deleteEntry()
 {
     const int row = entryRowToChange(QStringLiteral("请选中需要删除的某条记录."));
-    if (row < 0)
+    if (row < 0 || !deleteConfirmed(row))
         return;
     const float amount = float(TextToNumber(m_model->cell(row, AmountColumn)));
     if (!accepted(m_store->remove(m_side, recordNumber(row), shownEntry(row))))
@@ -321,6 +321,18 @@ void LedgerPage::deleteEntry()
     m_shown.erase(id);
     m_model->removeRow(row);
     addToTotal(-amount);
+}
+
+bool LedgerPage::deleteConfirmed(int row)
+{
+    // Named as the list shows it, so the clerk sees which entry goes; No is what Enter answers.
+    const QString question = QStringLiteral("确认真的删除此条记录吗?\n%1：%2  %3：%4  %5：%6")
+                                 .arg(m_side.titles[TimeColumn], m_model->cellText(row, TimeColumn), m_side.titles[TypeColumn],
+                                      m_model->cellText(row, TypeColumn), m_side.titles[AmountColumn],
+                                      m_model->cellText(row, AmountColumn));
+    return MessageBox::show(this, question, QStringLiteral("删除记录"), MessageBox::Icon::None, MessageBox::Buttons::YesNo,
+                            MessageBox::Answer::No)
+           == MessageBox::Answer::Yes;
 }
 
 void LedgerPage::reportFileNotChanged()

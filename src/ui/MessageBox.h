@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace vanteo {
@@ -25,10 +27,12 @@ public:
     Q_ENUM(Answer)
 
     // A modal box. Closing it without a button (Esc, the close box) answers Cancel for
-    // OkCancel, No for YesNo and Ok for Ok.
+    // OkCancel, No for YesNo and Ok for Ok. The default button, the one Enter presses, is
+    // defaultAnswer's, or the first button (Ok, Yes) when none is given: a question whose Yes
+    // loses data gives No.
     static Answer show(QWidget *parent, const QString &text,
                        const QString &title = QStringLiteral("信息："), Icon icon = Icon::None,
-                       Buttons buttons = Buttons::Ok);
+                       Buttons buttons = Buttons::Ok, std::optional<Answer> defaultAnswer = std::nullopt);
 
     struct Shown
     {
@@ -37,6 +41,7 @@ public:
         Icon icon;
         Buttons buttons;
         Answer answer;
+        Answer defaultAnswer;
     };
 
     // Test seam. While a Script lives no window opens: each box is recorded and answered from
@@ -58,7 +63,8 @@ public:
 
     private:
         friend class MessageBox;
-        Answer respond(const QString &text, const QString &title, Icon icon, Buttons buttons);
+        Answer respond(const QString &text, const QString &title, Icon icon, Buttons buttons,
+                       std::optional<Answer> defaultAnswer);
 
         QList<Answer> m_queue;
         QList<Shown> m_shown;
@@ -66,7 +72,7 @@ public:
 
 private:
     static Answer showWindow(QWidget *parent, const QString &text, const QString &title,
-                             Icon icon, Buttons buttons);
+                             Icon icon, Buttons buttons, Answer defaultAnswer);
 };
 
 } // namespace vanteo

@@ -112,6 +112,7 @@ private Q_SLOTS:
 
         // Deleting the first entry row removes record 1; the numbers keep their gap.
         s.select(true, 2);
+        s.script.answer(MessageBox::Answer::Yes);
         s.press(true, QStringLiteral("delete"));
         QCOMPARE(s.part(9), QStringLiteral("50元"));
         QCOMPARE(s.column(true, 0), (QStringList{"1", "2", "4", "5"}));
@@ -132,6 +133,52 @@ private Q_SLOTS:
             QCOMPARE(s.lastMessage(), QStringLiteral("该条记录不能修改."));
         }
         QCOMPARE(s.stored(true).size(), 2);
+    }
+
+    void deleteAsksFirstNamingTheEntry_data()
+    {
+        QTest::addColumn<bool>("income");
+        QTest::addColumn<MessageBox::Answer>("answer");
+        QTest::newRow("income, yes") << true << MessageBox::Answer::Yes;
+        QTest::newRow("income, no") << true << MessageBox::Answer::No;
+        QTest::newRow("expense, no") << false << MessageBox::Answer::No;
+    }
+
+    // The question names the entry as the list shows it; No, which Enter answers, deletes
+    // nothing, and the list and the totals stay as they were.
+    void deleteAsksFirstNamingTheEntry()
+    {
+        QFETCH(bool, income);
+        QFETCH(MessageBox::Answer, answer);
+        test::LedgerSession s(1000,
+                              {{QStringLiteral("其他"), 5.0f, QString(), QString()},
+                               {QStringLiteral("补考费"), 12.5f, QStringLiteral("2024-05-06"), QStringLiteral("备注")}},
+                              {{QStringLiteral("油费"), 7.0f, QString(), QString()},
+                               {QStringLiteral("维修"), 30.0f, QStringLiteral("2024-05-07"), QString()}});
+        const QList<QVariantList> before = s.stored(income);
+        const QStringList amounts = s.column(income, 1);
+        const QStringList totals = s.totals();
+        const int row = income ? 3 : 1;
+        s.select(income, row);
+        s.script.answer(answer);
+        s.press(income, QStringLiteral("delete"));
+
+        QCOMPARE(s.script.shown().size(), 1);
+        const MessageBox::Shown &question = s.script.shown().first();
+        QCOMPARE(question.text, income ? QStringLiteral("确认真的删除此条记录吗?\n收入时间：2024-05-06  收入类型：补考费  收入金额：12.5")
+                                       : QStringLiteral("确认真的删除此条记录吗?\n支出时间：2024-05-07  支出类型：维修  支出金额：30"));
+        QCOMPARE(question.title, QStringLiteral("删除记录"));
+        QCOMPARE(question.buttons, MessageBox::Buttons::YesNo);
+        QCOMPARE(question.defaultAnswer, MessageBox::Answer::No);
+        if (answer == MessageBox::Answer::No) {
+            QCOMPARE(s.stored(income), before);
+            QCOMPARE(s.column(income, 1), amounts);
+            QCOMPARE(s.totals(), totals);
+            return;
+        }
+        QCOMPARE(s.stored(income), before.mid(0, 1));
+        QCOMPARE(s.column(income, 1), (QStringList{"1000", "0", "5"}));
+        QCOMPARE(s.part(9), QStringLiteral("5元"));
     }
 
     void expenseModifyIsCheckedAgainstTheNewAmountAlone()
@@ -187,6 +234,7 @@ private Q_SLOTS:
 
         const int thirty = int(s.column(true, amountColumn).indexOf(QStringLiteral("30")));
         s.select(true, thirty);
+        s.script.answer(MessageBox::Answer::Yes);
         s.press(true, QStringLiteral("delete"));
         QCOMPARE(s.stored(true).size(), 2);
         QCOMPARE(s.stored(true)[0][1].toFloat(), 11.0f);
@@ -331,6 +379,8 @@ private Q_SLOTS:
 
         s.select(false, 0);
         s.fill(false, 0, QStringLiteral("12"));
+        if (action == u"delete")
+            s.script.answer(MessageBox::Answer::Yes);
         s.press(false, action);
         if (!refused) {
             QCOMPARE(s.lastMessage(), QString());

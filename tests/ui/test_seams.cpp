@@ -134,6 +134,8 @@ private slots:
     // MessageBox, real window
     void realBoxAfterScript_data();
     void realBoxAfterScript();
+    void realBoxEnterAnswersTheDefault_data();
+    void realBoxEnterAnswersTheDefault();
     void realBoxShowsPlainText_data();
     void realBoxShowsPlainText();
     void realBoxShowsWholeCaption_data();
@@ -186,12 +188,16 @@ void TestSeams::scriptAnswersInOrderAndRecords()
                               Icon::Warning, Buttons::OkCancel),
              Answer::Cancel);
     QCOMPARE(MessageBox::show(nullptr, QStringLiteral("清空？"), QStringLiteral("错误"),
-                              Icon::Error, Buttons::YesNo),
+                              Icon::Error, Buttons::YesNo, Answer::No),
              Answer::No);
     MessageBox::show(nullptr, QStringLiteral("完成"));
 
     const QList<MessageBox::Shown> &shown = script.shown();
     QCOMPARE(shown.size(), 4);
+    // The default button: the one given, else the first.
+    QCOMPARE(shown[0].defaultAnswer, Answer::Yes);
+    QCOMPARE(shown[1].defaultAnswer, Answer::Ok);
+    QCOMPARE(shown[2].defaultAnswer, Answer::No);
     QCOMPARE(shown[0].text, QStringLiteral("确定删除？"));
     QCOMPARE(shown[0].icon, Icon::Information);
     QCOMPARE(shown[0].buttons, Buttons::YesNo);
@@ -374,6 +380,37 @@ void TestSeams::realBoxAfterScript()
                        .arg(int(icons[icon]))
                        .arg(int(standard[buttons])));
     QCOMPARE(answer, expected);
+}
+
+void TestSeams::realBoxEnterAnswersTheDefault_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("given"); // an Answer, or -1 for none
+    QTest::addColumn<Answer>("expected");
+
+    QTest::newRow("YesNo") << Buttons::YesNo << -1 << Answer::Yes;
+    QTest::newRow("YesNo, default No") << Buttons::YesNo << int(Answer::No) << Answer::No;
+    QTest::newRow("OkCancel, default Cancel") << Buttons::OkCancel << int(Answer::Cancel) << Answer::Cancel;
+    QTest::newRow("YesNo, default of no button") << Buttons::YesNo << int(Answer::Cancel) << Answer::Yes;
+}
+
+void TestSeams::realBoxEnterAnswersTheDefault()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(int, given);
+    QFETCH(Answer, expected);
+    m_strayWindows.reset();
+
+    ModalWatcher watcher([](QWidget *w) {
+        if (qobject_cast<QMessageBox *>(w))
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            w->close();
+    });
+    const std::optional<Answer> defaultAnswer = given < 0 ? std::nullopt : std::optional(Answer(given));
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("删除这条记录？"), QStringLiteral("信息："), Icon::None, buttons, defaultAnswer),
+             expected);
+    QCOMPARE(watcher.seen(), 1);
 }
 
 void TestSeams::realBoxShowsPlainText_data()
