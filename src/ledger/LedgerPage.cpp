@@ -37,6 +37,9 @@ LedgerPage::LedgerPage(const LedgerSide &side, LedgerTotals &totals, QWidget *pa
     : QWidget(parent), m_side(side), m_totals(totals)
 {
     buildControls();
+    // The summary rows show the fees the totals count, whenever the register's trainees change.
+    if (m_side.income)
+        connect(&m_totals, &LedgerTotals::traineeFeesChanged, this, &LedgerPage::showTraineeFees);
 }
 
 void LedgerPage::buildControls()
@@ -124,6 +127,18 @@ void LedgerPage::summaryRows(std::vector<ListRow> &rows)
     const QString note = QStringLiteral("详见底部状态提示栏内容.");
     rows.push_back(entryRow(1, m_totals.feeTotalText(), QStringLiteral("培训费合计"), date, note, FeeSummaryId));
     rows.push_back(entryRow(2, m_totals.miscFeeTotalText(), QStringLiteral("学杂费合计"), date, note, MiscSummaryId));
+}
+
+void LedgerPage::showTraineeFees()
+{
+    // Found by their item values: a header click may have put them anywhere in the list.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const int id = m_model->row(row).itemValue;
+        if (id == FeeSummaryId)
+            m_model->setCell(row, AmountColumn, m_totals.feeTotalText());
+        else if (id == MiscSummaryId)
+            m_model->setCell(row, AmountColumn, m_totals.miscFeeTotalText());
+    }
 }
 
 ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &type, const QString &time,

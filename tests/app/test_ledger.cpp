@@ -2,6 +2,8 @@
 // register file and (test_ledger_server) on an intake of the test server.
 #include "data/RegisterAddress.h"
 #include "register/StudentFormPage.h"
+#include "reports/BuildReport.h"
+#include "reports/PrintSetupWindow.h"
 #include "support/CalendarDriver.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QUuid>
@@ -443,6 +446,54 @@ private Q_SLOTS:
         s.add(false, QStringLiteral("1000"));
         QCOMPARE(s.stored(false).size(), 1);
         QCOMPARE(s.totals(), (QStringList{"10元", "1060元", "1000元", "60元"}));
+    }
+
+    // The summary rows show the trainee fees the status bar counts, after every change of the
+    // trainees, and so does the report printed from the list.
+    void summaryRowsFollowTheTraineesOnScreenAndOnPaper()
+    {
+        test::LedgerSession s(253200, {{QStringLiteral("其他"), 5.0f, QString(), QString()}});
+        QCOMPARE(s.column(true, 1), (QStringList{"253200", "0", "5"}));
+        StudentFormPage *form = s.window.formPage();
+        form->startNew();
+        form->setText(1, QStringLiteral("丙"));
+        form->setText(FeeColumn, QStringLiteral("5000"));
+        form->setText(MiscFeeColumn, QStringLiteral("300"));
+        form->findChild<QPushButton *>(QStringLiteral("按钮新增"))->click();
+        QCOMPARE(s.part(5), QStringLiteral("258200"));
+        QCOMPARE(s.column(true, 1), (QStringList{"258200", "300", "5"}));
+
+        s.child<QPushButton>(QStringLiteral("按钮收入打印"))->click();
+        const QList<PrintSetupWindow *> setups = s.window.findChildren<PrintSetupWindow *>();
+        QCOMPARE(setups.size(), 1);
+        const std::unique_ptr<PrintSetupWindow> setup(setups.first());
+        auto *columns = setup->findChild<QListWidget *>(QStringLiteral("显示列表框"));
+        columns->item(1)->setCheckState(Qt::Checked);
+        columns->item(2)->setCheckState(Qt::Checked);
+        const std::optional<ReportRequest> request = setup->request();
+        QVERIFY(request);
+        const std::optional<ReportGrid> grid = BuildReport(*request, SourceOf(*PrintTarget()));
+        QVERIFY(grid);
+        // Header at row 4, data from row 5; the left bar is column 1.
+        QCOMPARE(grid->text(5, 2), QStringLiteral("258200"));
+        QCOMPARE(grid->text(5, 3), QStringLiteral("培训费合计"));
+        QCOMPARE(grid->text(6, 2), QStringLiteral("300"));
+    }
+
+    // A long register's trainees are read after the window is up: the summary rows then show
+    // their fees as the status bar does.
+    void summaryRowsAreRightOnTheFirstStartOfALongRegister()
+    {
+        if (test::ScenariosOnServer())
+            QSKIP("on an intake the rest of a long list is not read at start yet: the register watch's "
+                  "queries on the main connection cut the list's read short, so the status bar shows 0 too");
+        QList<QStringList> more;
+        for (int number = 2; number <= 1201; ++number)
+            more.append(test::TraineeWithFees(QString::number(number), 40));
+        test::LedgerSession s(1800, {}, {}, more);
+        QTRY_COMPARE(s.part(5), QStringLiteral("49800"));
+        QCOMPARE(s.column(true, 1), (QStringList{"49800", "0"}));
+        QCOMPARE(s.part(11), QStringLiteral("4.98万元"));
     }
 
     void typeWindowRefillsTheSelector_data()
