@@ -11,9 +11,6 @@ namespace vanteo {
 
 namespace {
 
-// How long a change waits for another window's ledger change, as a statement waits on a server.
-constexpr int LockWaitMs = 5000;
-
 // The current record as the file keeps it.
 StoredEntry currentEntry(const LedgerSide &side, const RecordFile &file)
 {
@@ -25,19 +22,21 @@ StoredEntry currentEntry(const LedgerSide &side, const RecordFile &file)
 // lock file cannot be made where the register lies).
 EntryStore::Outcome lockLedger(QLockFile &lock)
 {
-    if (lock.tryLock(LockWaitMs))
+    if (lock.tryLock(LedgerLockWaitMs))
         return EntryStore::Outcome::Done;
     return lock.error() == QLockFile::LockFailedError ? EntryStore::Outcome::Busy : EntryStore::Outcome::NotWritten;
+}
+
+// Makes a missing record file; the caller holds the ledger lock. A file that is there, or that
+// another program put there meanwhile, is kept as it is. Whether the file is there now.
+bool makeIfMissing(const QString &path, const QList<RecordFile::Field> &fields)
+{
+    return QFileInfo::exists(path) || RecordFile::create(path, fields) || QFileInfo::exists(path);
 }
 
 } // namespace
 
 FileEntryStore::FileEntryStore(QString registerPath) : m_registerPath(std::move(registerPath)) {}
-
-QString FileEntryStore::lockPath(const QString &registerPath)
-{
-    return registerPath + QStringLiteral(".账目.lock");
-}
 
 QString FileEntryStore::entryFileName(const LedgerSide &side) const
 {
@@ -53,17 +52,19 @@ EntryList FileEntryStore::read(const LedgerSide &side)
     list.total = contents.total;
     for (int i = 0; i < contents.entries.size(); ++i)
         list.entries.append({LedgerEntry::fromValues(contents.entries[i]), i + 1, {}});
-    if (contents.state == EntryList::State::Missing)
-        RecordFile::create(path, side.entryFields);
+    if (contents.state == EntryList::State::Missing) {
+        // Left for the next change to make when another desk holds the ledger that long.
+        QLockFile lock(LedgerLockPath(m_registerPath));
+        if (lock.tryLock(LedgerLockWaitMs))
+            makeIfMissing(path, side.entryFields);
+    }
     return list;
 }
 
 bool FileEntryStore::openEntries(const LedgerSide &side, RecordFile &file) const
 {
     const QString path = EntryFilePath(side, m_registerPath);
-    if (!QFileInfo::exists(path))
-        RecordFile::create(path, side.entryFields);
-    return file.open(path);
+    return makeIfMissing(path, side.entryFields) && file.open(path);
 }
 
 EntryStore::Outcome FileEntryStore::checkBalance(const LedgerSide &side, float amount)
@@ -92,7 +93,7 @@ EntryStore::Outcome FileEntryStore::checkUnchanged(const LedgerSide &side, int p
 
 EntryStore::Outcome FileEntryStore::add(const LedgerSide &side, const LedgerEntry &entry, Rule rule, StoredEntry *stored)
 {
-    QLockFile lock(lockPath(m_registerPath));
+    QLockFile lock(LedgerLockPath(m_registerPath));
     if (const Outcome locked = lockLedger(lock); locked != Outcome::Done)
         return locked;
     if (rule == Rule::MustCover) {
@@ -112,7 +113,7 @@ EntryStore::Outcome FileEntryStore::add(const LedgerSide &side, const LedgerEntr
 EntryStore::Outcome FileEntryStore::modify(const LedgerSide &side, int position, const StoredEntry &shown, const LedgerEntry &changed,
                                            Rule rule, StoredEntry *stored)
 {
-    QLockFile lock(lockPath(m_registerPath));
+    QLockFile lock(LedgerLockPath(m_registerPath));
     if (const Outcome locked = lockLedger(lock); locked != Outcome::Done)
         return locked;
     if (const Outcome unchanged = checkUnchanged(side, position, shown); unchanged != Outcome::Done)
@@ -134,7 +135,7 @@ EntryStore::Outcome FileEntryStore::modify(const LedgerSide &side, int position,
 
 EntryStore::Outcome FileEntryStore::remove(const LedgerSide &side, int position, const StoredEntry &shown)
 {
-    QLockFile lock(lockPath(m_registerPath));
+    QLockFile lock(LedgerLockPath(m_registerPath));
     if (const Outcome locked = lockLedger(lock); locked != Outcome::Done)
         return locked;
     if (const Outcome unchanged = checkUnchanged(side, position, shown); unchanged != Outcome::Done)
@@ -148,8 +149,8 @@ EntryStore::Outcome FileEntryStore::remove(const LedgerSide &side, int position,
 
 bool FileEntryStore::clear(const LedgerSide &side)
 {
-    QLockFile lock(lockPath(m_registerPath));
-    if (!lock.tryLock(LockWaitMs))
+    QLockFile lock(LedgerLockPath(m_registerPath));
+    if (!lock.tryLock(LedgerLockWaitMs))
         return false;
     RecordFile file;
     // A file that does not open is left as it is; the reload that follows reports it.
@@ -158,6 +159,11 @@ bool FileEntryStore::clear(const LedgerSide &side)
 
 bool FileEntryStore::fillEmpty(const LedgerSide &side, const QList<LedgerEntry> &entries, QString *error)
 {
+    QLockFile lock(LedgerLockPath(m_registerPath));
+    if (!lock.tryLock(LedgerLockWaitMs)) {
+        *error = QStringLiteral("其他窗口正在记账，账目文件 %1 没有写入，请稍后再试。").arg(entryFileName(side));
+        return false;
+    }
     RecordFile file;
     if (!openEntries(side, file)) {
         *error = notOpenedText(side);
@@ -192,9 +198,12 @@ std::optional<QStringList> FileEntryStore::typeNames(const LedgerSide &side)
     const QString path = RunDirectoryFile(side.typeFile);
     RecordFile file;
     if (!file.open(path)) {
-        // A damaged file is left as it is; only a missing one is made.
-        if (!QFileInfo::exists(path))
-            RecordFile::create(path, TypeFileFields(side.typeField));
+        // A damaged file is left as it is; only a missing one is made, as entry files are.
+        if (!QFileInfo::exists(path)) {
+            QLockFile lock(LedgerLockPath(m_registerPath));
+            if (lock.tryLock(LedgerLockWaitMs))
+                makeIfMissing(path, TypeFileFields(side.typeField));
+        }
         return std::nullopt;
     }
     const std::optional<QList<QVariantList>> records = file.readAll();

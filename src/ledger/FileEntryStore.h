@@ -7,9 +7,10 @@ namespace vanteo {
 class RecordFile;
 
 // The ledger of a register file: each side's entries in its entry file beside the register, the
-// type lists in the run directory's type files. Changes are made holding a lock file beside the
-// register, which every window on it takes for its ledger changes, so the check reads the
-// entry files and the trainee fees as they are on disk at that moment.
+// type lists in the run directory's type files. Changes, and making a missing file, are done
+// holding the ledger lock beside the register (LedgerLockPath), which every desk on it takes, so
+// the check reads the entry files and the trainee fees as they are on disk at that moment and
+// no desk makes a file over entries another desk has just written.
 class FileEntryStore : public EntryStore
 {
 public:
@@ -32,9 +33,6 @@ public:
     QString notWrittenText(const LedgerSide &side) const override;
     QString notOpenedText(const LedgerSide &side) const override;
     QString typesNotOpenedText(const LedgerSide &side) const override;
-
-    // The lock file that ledger changes of the register at registerPath hold.
-    static QString lockPath(const QString &registerPath);
 
 private:
     QString entryFileName(const LedgerSide &side) const;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace vanteo {
 
@@ -58,10 +59,21 @@ QString EntryFilePath(const LedgerSide &side, const QString &registerPath)
     return file.absoluteDir().filePath(file.fileName() + u'.' + side.entryFileName);
 }
 
+QString LedgerLockPath(const QString &registerPath)
+{
+    return registerPath + QStringLiteral(".账目.lock");
+}
+
 bool AdoptSharedEntryFile(const LedgerSide &side, const QString &registerPath)
 {
     const QString own = EntryFilePath(side, registerPath);
     const QString shared = RunDirectoryFile(side.entryFileName);
+    if (QFileInfo::exists(own) || !QFileInfo(shared).isFile())
+        return true;
+    QLockFile lock(LedgerLockPath(registerPath));
+    if (!lock.tryLock(LedgerLockWaitMs))
+        return false;
+    // Another desk may have made the file or taken the shared one over while this one waited.
     if (QFileInfo::exists(own) || !QFileInfo(shared).isFile())
         return true;
     {

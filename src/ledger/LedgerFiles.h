@@ -31,10 +31,19 @@ struct LedgerSide
 // never ends in "mdb", so it is never listed as a register.
 QString EntryFilePath(const LedgerSide &side, const QString &registerPath);
 
+// The lock file beside the register at registerPath that every desk holds while it changes the
+// register's ledger or makes one of its files (entry files, type files), so that a file is made
+// once and never over entries another desk has just written.
+QString LedgerLockPath(const QString &registerPath);
+
+// How long a desk waits for another desk's ledger change, as a statement waits on a server.
+constexpr int LedgerLockWaitMs = 5000;
+
 // Older versions kept one entry file per side for every register, side.entryFileName in the run
 // directory, holding the entries of the register used last. A register without an entry file of
-// its own takes that file over: it is renamed, never copied, and never replaces a file. False
-// only when the rename failed; both files are then as they were.
+// its own takes that file over, holding the ledger lock: it is renamed, never copied, and never
+// replaces a file. False only when the lock or the rename failed; both files are then as they
+// were.
 bool AdoptSharedEntryFile(const LedgerSide &side, const QString &registerPath);
 
 // What an entry file holds, for its list and its total.

@@ -37,6 +37,9 @@ LedgerPage::LedgerPage(const LedgerSide &side, LedgerTotals &totals, QWidget *pa
     : QWidget(parent), m_side(side), m_totals(totals)
 {
     buildControls();
+    // The summary rows show the fees the totals count, whenever the register's trainees change.
+    if (m_side.income)
+        connect(&m_totals, &LedgerTotals::traineeFeesChanged, this, &LedgerPage::showTraineeFees);
 }
 
 void LedgerPage::buildControls()
@@ -124,6 +127,18 @@ void LedgerPage::summaryRows(std::vector<ListRow> &rows)
     const QString note = QStringLiteral("详见底部状态提示栏内容.");
     rows.push_back(entryRow(1, m_totals.feeTotalText(), QStringLiteral("培训费合计"), date, note, FeeSummaryId));
     rows.push_back(entryRow(2, m_totals.miscFeeTotalText(), QStringLiteral("学杂费合计"), date, note, MiscSummaryId));
+}
+
+void LedgerPage::showTraineeFees()
+{
+    // Found by their item values: a header click may have put them anywhere in the list.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const int id = m_model->row(row).itemValue;
+        if (id == FeeSummaryId)
+            m_model->setCell(row, AmountColumn, m_totals.feeTotalText());
+        else if (id == MiscSummaryId)
+            m_model->setCell(row, AmountColumn, m_totals.miscFeeTotalText());
+    }
 }
 
 ListRow LedgerPage::entryRow(int number, const QString &amount, const QString &type, const QString &time,
@@ -311,7 +326,7 @@ void LedgerPage::modifyEntry()
 void LedgerPage::deleteEntry()
 {
     const int row = entryRowToChange(QStringLiteral("请选中需要删除的某条记录."));
-    if (row < 0)
+    if (row < 0 || !deleteConfirmed(row))
         return;
     const float amount = float(TextToNumber(m_model->cell(row, AmountColumn)));
     if (!accepted(m_store->remove(m_side, recordNumber(row), shownEntry(row))))
@@ -321,6 +336,18 @@ void LedgerPage::deleteEntry()
     m_shown.erase(id);
     m_model->removeRow(row);
     addToTotal(-amount);
+}
+
+bool LedgerPage::deleteConfirmed(int row)
+{
+    // Named as the list shows it, so the clerk sees which entry goes; No is what Enter answers.
+    const QString question = QStringLiteral("确认真的删除此条记录吗?\n%1：%2  %3：%4  %5：%6")
+                                 .arg(m_side.titles[TimeColumn], m_model->cellText(row, TimeColumn), m_side.titles[TypeColumn],
+                                      m_model->cellText(row, TypeColumn), m_side.titles[AmountColumn],
+                                      m_model->cellText(row, AmountColumn));
+    return MessageBox::show(this, question, QStringLiteral("删除记录"), MessageBox::Icon::None, MessageBox::Buttons::YesNo,
+                            MessageBox::Answer::No)
+           == MessageBox::Answer::Yes;
 }
 
 void LedgerPage::reportFileNotChanged()

@@ -95,6 +95,10 @@ private:
     void addToTotal(float delta);
     void sortByColumn(int column);
     void summaryRows(std::vector<ListRow> &rows);
+    // Puts the trainee fees the totals now hold into the summary rows.
+    void showTraineeFees();
+    // Asks whether the entry a row shows is to be deleted, naming it.
+    bool deleteConfirmed(int row);
 
     const LedgerSide &m_side;
     LedgerTotals &m_totals;

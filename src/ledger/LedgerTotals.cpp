@@ -17,8 +17,11 @@ QString LedgerTotals::miscFeeTotalText() const
 
 void LedgerTotals::setTraineeFees(int fee, int misc)
 {
+    if (fee == m_traineeFee && misc == m_traineeMisc)
+        return;
     m_traineeFee = fee;
     m_traineeMisc = misc;
+    Q_EMIT traineeFeesChanged();
 }
 
 void LedgerTotals::setOtherIncome(float total)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace vanteo {
@@ -9,9 +10,12 @@ class StatusParts;
 // The four running totals of the ledger, in single precision, each shown in its status-bar part
 // (StatusParts::OtherIncome, TotalIncome, TotalExpense and Balance). Total income counts the
 // trainee fees of the whole register, which the status bar's fee totals are only while no query
-// narrows the list.
-class LedgerTotals
+// narrows the list. Whatever else shows those fees (the income list's summary rows, and so its
+// printout) follows traineeFeesChanged.
+class LedgerTotals : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit LedgerTotals(StatusParts &status) : m_status(status) {}
 
@@ -22,6 +26,7 @@ public:
     // The trainee fee totals of the whole register.
     QString feeTotalText() const;
     QString miscFeeTotalText() const;
+    // Emits traineeFeesChanged when either differs from what was held.
     void setTraineeFees(int fee, int misc);
 
     void setOtherIncome(float total);
@@ -29,6 +34,9 @@ public:
     // Total income from the shown fee totals and the other income, then the balance.
     void refreshIncomeTotals();
     void refreshBalance();
+
+Q_SIGNALS:
+    void traineeFeesChanged();
 
 private:
     void refreshTotalIncome();

@@ -4,7 +4,6 @@
 #include "data/Gbk.h"
 #include "data/PartialFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -164,12 +163,6 @@ bool buildEmptyFile(const QString &connectionName, const QString &absolutePath, 
         return db.commit();
     db.rollback();
     return false;
-}
-
-void removeJournals(const QString &databasePath)
-{
-    for (const QString &side : DatabaseConnection::existingSideFiles(databasePath))
-        QFile::remove(side);
 }
 
 // Text as the file holds it: cut to the width in GBK bytes; a zero character ends it, as the
@@ -453,8 +446,10 @@ bool RecordFile::create(const QString &path, const QList<Field> &fields)
     if (!validFieldList(fields))
         return false;
     const QString targetPath = QFileInfo(path).absoluteFilePath();
-    // The old file stays whole until the new one is complete. SQLite takes the empty file as an
-    // empty database.
+    if (QFileInfo::exists(targetPath))
+        return false;
+    // Built under a name of its own, so no reader ever sees a half-made file. SQLite takes the
+    // empty file as an empty database.
     PartialFile file(targetPath);
     if (!file.create())
         return false;
@@ -462,10 +457,9 @@ bool RecordFile::create(const QString &path, const QList<Field> &fields)
     const QString connectionName = DatabaseConnection::newConnectionName();
     const bool built = buildEmptyFile(connectionName, file.path(), fields);
     dropConnection(connectionName);
-
-    // A journal left by a crash belongs to the old file; SQLite would play it back into the new
-    // one.
-    return built && (removeJournals(targetPath), file.replace());
+    // Placing never replaces a file another writer put there meanwhile, nor lands beside a
+    // journal, which SQLite would play back into the new file: such a journal is left alone.
+    return built && file.place();
 }
 
 bool RecordFile::open(const QString &path)

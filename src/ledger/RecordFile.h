@@ -30,8 +30,9 @@ public:
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
-    // Makes a new empty file with the field list, replacing a file of that name only once the new
-    // one is complete. False when it cannot be written.
+    // Makes a new empty file with the field list where there is none: it appears complete or not
+    // at all. Never replaces a file, nor removes a journal (-journal, -wal) found under the name:
+    // false then, as when it cannot be written.
     static bool create(const QString &path, const QList<Field> &fields);
 
     // Opens an existing record file; false when it is missing, damaged or not a record file, or

@@ -41,6 +41,12 @@ MessageBox::Answer dismissed(MessageBox::Buttons buttons)
     return MessageBox::Answer::Cancel;
 }
 
+// The button Enter presses when the caller names none: the first one, as QMessageBox picks it.
+MessageBox::Answer firstButton(MessageBox::Buttons buttons)
+{
+    return buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
+}
+
 // A box is as wide as its text and buttons; a short text would leave the window system too
 // little room for the caption ("提…息!"). The box is held as wide as the caption in the bold
 // title font, with room for the window icon and the caption's buttons.
@@ -63,13 +69,16 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
 {
     if (g_script)
         return g_script->respond(text, title, icon, buttons, defaultAnswer);
-    return showWindow(parent, text, title, icon, buttons, defaultAnswer);
+    // A default the box has no button for would leave Enter pressing nothing.
+    const Answer shownDefault = defaultAnswer && fits(*defaultAnswer, buttons) ? *defaultAnswer : firstButton(buttons);
+    return showWindow(parent, text, title, icon, buttons, shownDefault);
 }
 
 MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
-                                          const QString &title, Icon icon, Buttons buttons,
-                                          std::optional<Answer> defaultAnswer)
+                                          const QString &title, Icon icon, Buttons buttons, Answer defaultAnswer)
 {
+    static constexpr QMessageBox::StandardButton standardOf[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                                 QMessageBox::Yes, QMessageBox::No};
     static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
                                                   QMessageBox::Warning, QMessageBox::Critical};
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
@@ -88,11 +97,7 @@ MessageBox::Answer MessageBox::showWindow(QWidget *parent, const QString &text,
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setEscapeButton(escape);
-    if (defaultAnswer && fits(*defaultAnswer, buttons)) {
-        static constexpr QMessageBox::StandardButton standardOf[] = {QMessageBox::Ok, QMessageBox::Cancel,
-                                                                     QMessageBox::Yes, QMessageBox::No};
-        box.setDefaultButton(standardOf[int(*defaultAnswer)]);
-    }
+    box.setDefaultButton(standardOf[int(defaultAnswer)]);
     KeepCaptionWhole(box, title);
     box.exec();
 
@@ -128,8 +133,7 @@ const QList<MessageBox::Shown> &MessageBox::Script::shown() const { return m_sho
 qsizetype MessageBox::Script::pending() const { return m_queue.size(); }
 
 MessageBox::Answer MessageBox::Script::respond(const QString &text, const QString &title,
-                                               Icon icon, Buttons buttons,
-                                               std::optional<Answer> defaultAnswer)
+                                               Icon icon, Buttons buttons, std::optional<Answer> defaultAnswer)
 {
     const auto describe = [&] {
         return QStringLiteral("message box \"%1\" titled \"%2\" with buttons %3")
@@ -138,10 +142,10 @@ MessageBox::Answer MessageBox::Script::respond(const QString &text, const QStrin
 
     Answer answer = dismissed(buttons);
     // Record before failing, so a handler that inspects shown() sees this box.
-    m_shown.append({text, title, icon, buttons, answer, defaultAnswer});
-    if (defaultAnswer && !fits(*defaultAnswer, buttons))
+    m_shown.append({text, title, icon, buttons, answer, defaultAnswer.value_or(firstButton(buttons))});
+    if (defaultAnswer && !fits(*defaultAnswer, buttons)) {
         fail(QStringLiteral("Default answer %1 does not fit %2").arg(name(*defaultAnswer), describe()));
-    if (buttons == Buttons::Ok) {
+    } else if (buttons == Buttons::Ok) {
         if (!m_queue.isEmpty() && m_queue.first() == Answer::Ok)
             m_queue.removeFirst();
     } else if (m_queue.isEmpty()) {

@@ -27,9 +27,9 @@ public:
     Q_ENUM(Answer)
 
     // A modal box. Closing it without a button (Esc, the close box) answers Cancel for
-    // OkCancel, No for YesNo and Ok for Ok. defaultAnswer is the button Enter presses; without
-    // one the window system's choice (Ok, Yes) is kept. A question whose careless Enter would
-    // lose work defaults to the answer that keeps it.
+    // OkCancel, No for YesNo and Ok for Ok. The default button, the one Enter presses, is
+    // defaultAnswer's, or the first button (Ok, Yes) when none is given: a question whose Yes
+    // loses data gives No.
     static Answer show(QWidget *parent, const QString &text,
                        const QString &title = QStringLiteral("信息："), Icon icon = Icon::None,
                        Buttons buttons = Buttons::Ok, std::optional<Answer> defaultAnswer = std::nullopt);
@@ -41,15 +41,14 @@ public:
         Icon icon;
         Buttons buttons;
         Answer answer;
-        std::optional<Answer> defaultAnswer = std::nullopt;
+        Answer defaultAnswer;
     };
 
     // Test seam. While a Script lives no window opens: each box is recorded and answered from
     // the queue. An Ok-only box takes a queued Ok when that is next and is otherwise answered
     // Ok without touching the queue. A question with nothing queued, or with a queued answer
     // its buttons cannot give, is a failure: the failure handler runs (qFatal unless set) and
-    // the box answers Cancel or No; so is a default answer its buttons cannot give. Only one
-    // Script may live at a time.
+    // the box answers Cancel or No. Only one Script may live at a time.
     class Script : public ScriptFailure
     {
     public:
@@ -73,7 +72,7 @@ public:
 
 private:
     static Answer showWindow(QWidget *parent, const QString &text, const QString &title,
-                             Icon icon, Buttons buttons, std::optional<Answer> defaultAnswer);
+                             Icon icon, Buttons buttons, Answer defaultAnswer);
 };
 
 } // namespace vanteo

@@ -2,6 +2,8 @@
 // register file and (test_ledger_server) on an intake of the test server.
 #include "data/RegisterAddress.h"
 #include "register/StudentFormPage.h"
+#include "reports/BuildReport.h"
+#include "reports/PrintSetupWindow.h"
 #include "support/CalendarDriver.h"
 #include "support/TestRunDirectory.h"
 #include "ui/Dialogs.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QUuid>
@@ -112,6 +115,7 @@ private Q_SLOTS:
 
         // Deleting the first entry row removes record 1; the numbers keep their gap.
         s.select(true, 2);
+        s.script.answer(MessageBox::Answer::Yes);
         s.press(true, QStringLiteral("delete"));
         QCOMPARE(s.part(9), QStringLiteral("50元"));
         QCOMPARE(s.column(true, 0), (QStringList{"1", "2", "4", "5"}));
@@ -132,6 +136,52 @@ private Q_SLOTS:
             QCOMPARE(s.lastMessage(), QStringLiteral("该条记录不能修改."));
         }
         QCOMPARE(s.stored(true).size(), 2);
+    }
+
+    void deleteAsksFirstNamingTheEntry_data()
+    {
+        QTest::addColumn<bool>("income");
+        QTest::addColumn<MessageBox::Answer>("answer");
+        QTest::newRow("income, yes") << true << MessageBox::Answer::Yes;
+        QTest::newRow("income, no") << true << MessageBox::Answer::No;
+        QTest::newRow("expense, no") << false << MessageBox::Answer::No;
+    }
+
+    // The question names the entry as the list shows it; No, which Enter answers, deletes
+    // nothing, and the list and the totals stay as they were.
+    void deleteAsksFirstNamingTheEntry()
+    {
+        QFETCH(bool, income);
+        QFETCH(MessageBox::Answer, answer);
+        test::LedgerSession s(1000,
+                              {{QStringLiteral("其他"), 5.0f, QString(), QString()},
+                               {QStringLiteral("补考费"), 12.5f, QStringLiteral("2024-05-06"), QStringLiteral("备注")}},
+                              {{QStringLiteral("油费"), 7.0f, QString(), QString()},
+                               {QStringLiteral("维修"), 30.0f, QStringLiteral("2024-05-07"), QString()}});
+        const QList<QVariantList> before = s.stored(income);
+        const QStringList amounts = s.column(income, 1);
+        const QStringList totals = s.totals();
+        const int row = income ? 3 : 1;
+        s.select(income, row);
+        s.script.answer(answer);
+        s.press(income, QStringLiteral("delete"));
+
+        QCOMPARE(s.script.shown().size(), 1);
+        const MessageBox::Shown &question = s.script.shown().first();
+        QCOMPARE(question.text, income ? QStringLiteral("确认真的删除此条记录吗?\n收入时间：2024-05-06  收入类型：补考费  收入金额：12.5")
+                                       : QStringLiteral("确认真的删除此条记录吗?\n支出时间：2024-05-07  支出类型：维修  支出金额：30"));
+        QCOMPARE(question.title, QStringLiteral("删除记录"));
+        QCOMPARE(question.buttons, MessageBox::Buttons::YesNo);
+        QCOMPARE(question.defaultAnswer, MessageBox::Answer::No);
+        if (answer == MessageBox::Answer::No) {
+            QCOMPARE(s.stored(income), before);
+            QCOMPARE(s.column(income, 1), amounts);
+            QCOMPARE(s.totals(), totals);
+            return;
+        }
+        QCOMPARE(s.stored(income), before.mid(0, 1));
+        QCOMPARE(s.column(income, 1), (QStringList{"1000", "0", "5"}));
+        QCOMPARE(s.part(9), QStringLiteral("5元"));
     }
 
     void expenseModifyIsCheckedAgainstTheNewAmountAlone()
@@ -187,6 +237,7 @@ private Q_SLOTS:
 
         const int thirty = int(s.column(true, amountColumn).indexOf(QStringLiteral("30")));
         s.select(true, thirty);
+        s.script.answer(MessageBox::Answer::Yes);
         s.press(true, QStringLiteral("delete"));
         QCOMPARE(s.stored(true).size(), 2);
         QCOMPARE(s.stored(true)[0][1].toFloat(), 11.0f);
@@ -331,6 +382,8 @@ private Q_SLOTS:
 
         s.select(false, 0);
         s.fill(false, 0, QStringLiteral("12"));
+        if (action == u"delete")
+            s.script.answer(MessageBox::Answer::Yes);
         s.press(false, action);
         if (!refused) {
             QCOMPARE(s.lastMessage(), QString());
@@ -393,6 +446,54 @@ private Q_SLOTS:
         s.add(false, QStringLiteral("1000"));
         QCOMPARE(s.stored(false).size(), 1);
         QCOMPARE(s.totals(), (QStringList{"10元", "1060元", "1000元", "60元"}));
+    }
+
+    // The summary rows show the trainee fees the status bar counts, after every change of the
+    // trainees, and so does the report printed from the list.
+    void summaryRowsFollowTheTraineesOnScreenAndOnPaper()
+    {
+        test::LedgerSession s(253200, {{QStringLiteral("其他"), 5.0f, QString(), QString()}});
+        QCOMPARE(s.column(true, 1), (QStringList{"253200", "0", "5"}));
+        StudentFormPage *form = s.window.formPage();
+        form->startNew();
+        form->setText(1, QStringLiteral("丙"));
+        form->setText(FeeColumn, QStringLiteral("5000"));
+        form->setText(MiscFeeColumn, QStringLiteral("300"));
+        form->findChild<QPushButton *>(QStringLiteral("按钮新增"))->click();
+        QCOMPARE(s.part(5), QStringLiteral("258200"));
+        QCOMPARE(s.column(true, 1), (QStringList{"258200", "300", "5"}));
+
+        s.child<QPushButton>(QStringLiteral("按钮收入打印"))->click();
+        const QList<PrintSetupWindow *> setups = s.window.findChildren<PrintSetupWindow *>();
+        QCOMPARE(setups.size(), 1);
+        const std::unique_ptr<PrintSetupWindow> setup(setups.first());
+        auto *columns = setup->findChild<QListWidget *>(QStringLiteral("显示列表框"));
+        columns->item(1)->setCheckState(Qt::Checked);
+        columns->item(2)->setCheckState(Qt::Checked);
+        const std::optional<ReportRequest> request = setup->request();
+        QVERIFY(request);
+        const std::optional<ReportGrid> grid = BuildReport(*request, SourceOf(*PrintTarget()));
+        QVERIFY(grid);
+        // Header at row 4, data from row 5; the left bar is column 1.
+        QCOMPARE(grid->text(5, 2), QStringLiteral("258200"));
+        QCOMPARE(grid->text(5, 3), QStringLiteral("培训费合计"));
+        QCOMPARE(grid->text(6, 2), QStringLiteral("300"));
+    }
+
+    // A long register's trainees are read after the window is up: the summary rows then show
+    // their fees as the status bar does.
+    void summaryRowsAreRightOnTheFirstStartOfALongRegister()
+    {
+        if (test::ScenariosOnServer())
+            QSKIP("on an intake the rest of a long list is not read at start yet: the register watch's "
+                  "queries on the main connection cut the list's read short, so the status bar shows 0 too");
+        QList<QStringList> more;
+        for (int number = 2; number <= 1201; ++number)
+            more.append(test::TraineeWithFees(QString::number(number), 40));
+        test::LedgerSession s(1800, {}, {}, more);
+        QTRY_COMPARE(s.part(5), QStringLiteral("49800"));
+        QCOMPARE(s.column(true, 1), (QStringList{"49800", "0"}));
+        QCOMPARE(s.part(11), QStringLiteral("4.98万元"));
     }
 
     void typeWindowRefillsTheSelector_data()

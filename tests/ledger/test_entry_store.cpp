@@ -1,10 +1,12 @@
 // The ledger's store on a register file and on an intake of the test server: desks adding at
-// once, and the entries following a register from a file to a server and back.
+// once, desks meeting a ledger for the first time at once, and the entries following a register
+// from a file to a server and back, all or nothing.
 #include "data/DatabaseConnection.h"
 #include "data/RecordSet.h"
 #include "data/RegisterAddress.h"
 #include "ledger/EntryStore.h"
 #include "ledger/LedgerFiles.h"
+#include "ledger/RecordFile.h"
 #include "ledger/WholeRegisterCopy.h"
 #include "register/StudentList.h"
 #include "support/CliProcess.h"
@@ -105,6 +107,73 @@ private Q_SLOTS:
         for (const LedgerEntry &entry : stored)
             total += entry.amount;
         QCOMPARE(total, 300.0f);
+    }
+
+    // Two desks meet a register's ledger for the first time at once: one opens it, which makes
+    // its missing entry or type file, while the other adds an entry or a type. The opening desk
+    // comes a little later each trial, across the time the other's add takes, so the two meet at
+    // every stage of making the file: whatever the adding desk was told saved is in the file.
+    void firstUseByTwoDesksKeepsWhatWasSaved()
+    {
+        test::TestRunDirectory run;
+        QProcess desks[2];
+        for (int d = 0; d < 2; ++d) {
+            desks[d].start(QStringLiteral(LEDGER_DESK), {QStringLiteral("first-use"), run.path(), QString::number(d)});
+            QVERIFY(desks[d].waitForStarted());
+        }
+        constexpr int TrialsEach = 25;
+        QStringList lost;
+        int trial = 0;
+        for (const QString &kind : {QStringLiteral("entries"), QStringLiteral("types")}) {
+            qint64 addMs = 40; // what the last add took, on this machine at this moment
+            for (int step = 0; step < TrialsEach; ++step, ++trial) {
+                const int opener = trial % 2;
+                const qint64 delayMs = addMs * (10 + 70 * step / TrialsEach) / 100;
+                // Both desks wait on their input, so they start the trial together.
+                const QByteArray line = QStringLiteral("%1 %2 %3 %4\n").arg(trial).arg(kind).arg(opener).arg(delayMs).toUtf8();
+                for (QProcess &desk : desks)
+                    desk.write(line);
+                for (QProcess &desk : desks)
+                    QVERIFY(desk.waitForBytesWritten(30000));
+                QList<QByteArray> said[2];
+                for (int d = 0; d < 2; ++d) {
+                    while (!desks[d].canReadLine())
+                        QVERIFY(desks[d].waitForReadyRead(30000));
+                    said[d] = desks[d].readLine().trimmed().split(' ');
+                    QCOMPARE(said[d].size(), 3);
+                    QCOMPARE(said[d][0].toInt(), trial);
+                }
+                const int adder = 1 - opener;
+                addMs = qMax(said[adder][2].toLongLong(), qint64(1));
+                if (said[adder][1] != "1")
+                    continue; // refused, and said so: nothing to keep
+                const QDir dir(run.filePath(QString::number(trial)));
+                RecordFile file;
+                if (kind == u"entries") {
+                    QStringList remarks;
+                    if (file.open(dir.filePath(QStringLiteral("a.mdb.财务收入.edb")))) {
+                        for (const QVariantList &entry : file.readAll().value_or(QList<QVariantList>()))
+                            remarks.append(entry.value(3).toString());
+                    }
+                    if (!remarks.contains(QStringLiteral("桌%1-%2").arg(adder).arg(trial)))
+                        lost.append(QStringLiteral("entry of trial %1 (opened %2 ms later)").arg(trial).arg(delayMs));
+                } else if (!file.open(dir.filePath(QStringLiteral("收入类型.edb"))) || file.recordCount() != 1) {
+                    lost.append(QStringLiteral("type of trial %1 (opened %2 ms later)").arg(trial).arg(delayMs));
+                }
+            }
+        }
+        for (QProcess &desk : desks) {
+            desk.closeWriteChannel();
+            QVERIFY(desk.waitForFinished(30000));
+            QCOMPARE(desk.exitCode(), 0);
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral(", "))));
+        // Nothing else is left beside the file made: no half-made file, no journal, no lock.
+        const auto filesOf = [&run](int number) {
+            return QDir(run.filePath(QString::number(number))).entryList(QDir::Files | QDir::Hidden);
+        };
+        QCOMPARE(filesOf(0), QStringList{QStringLiteral("a.mdb.财务收入.edb")});
+        QCOMPARE(filesOf(TrialsEach), QStringList{QStringLiteral("收入类型.edb")});
     }
 
     // push takes the entries to the intake and pull brings them back, texts cut to their widths

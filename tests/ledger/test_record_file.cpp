@@ -441,69 +441,42 @@ private Q_SLOTS:
         }
     }
 
-    void createReplacesOnlyWithACompleteFile()
+    // Another desk's file, whatever it holds, even bytes that are no database, is never made
+    // anew; nor is a file made where only a journal lies, which SQLite would play back into it.
+    void createNeverReplacesAFileNorLeavesAHalfOne_data()
     {
-        test::TestRunDirectory run;
-        const QString path = run.filePath(QStringLiteral("收入类型.edb"));
-        QVERIFY(createWithEntries(path, 3));
-        const QByteArray before = bytesOf(path);
-
-        // A refused field list, or a directory that is not there, leaves the old file alone.
-        QVERIFY(!RecordFile::create(path, {{QStringLiteral("a"), FieldType::Text, 0}}));
-        QVERIFY(!RecordFile::create(run.filePath(QStringLiteral("无此目录/收入类型.edb")), typeFields()));
-        QCOMPARE(bytesOf(path), before);
-        QCOMPARE(entriesOf(run.path()), QStringList{QStringLiteral("收入类型.edb")});
-
-        QVERIFY(RecordFile::create(path, typeFields()));
-        QCOMPARE(entriesOf(run.path()), QStringList{QStringLiteral("收入类型.edb")});
-        RecordFile file;
-        QVERIFY(file.open(path));
-        QCOMPARE(describe(file.fields()), describe(typeFields()));
-        QCOMPARE(file.recordCount(), 0);
-        file.close();
-
-        // Whatever was there before, even bytes that are no database, gives way.
-        QVERIFY(run.writeFile(QStringLiteral("收入类型.edb"), QByteArray(5000, '\x5a')));
-        QVERIFY(RecordFile::create(path, typeFields()));
-        QVERIFY(file.open(path));
+        QTest::addColumn<QString>("there");
+        QTest::newRow("record file") << QStringLiteral("record file");
+        QTest::newRow("noise") << QStringLiteral("noise");
+        QTest::newRow("journal alone") << QStringLiteral("journal alone");
+        QTest::newRow("wal alone") << QStringLiteral("wal alone");
     }
 
-    // A crash can leave a journal behind whose file is then gone; SQLite would play it back into
-    // a new file of that name.
-    void createIgnoresAJournalLeftByACrash()
+    void createNeverReplacesAFileNorLeavesAHalfOne()
     {
+        QFETCH(QString, there);
         test::TestRunDirectory run;
-        const QString source = run.filePath(QStringLiteral("a.edb"));
-        const QString path = run.filePath(QStringLiteral("财务支出.edb"));
-        QVERIFY(createWithEntries(source, 1));
-        QVERIFY(runSql(source, {QStringLiteral(
-                                   "with recursive n(i) as (select 2 union all select i + 1 from n where i < 400) "
-                                   "insert into 记录表 (收入类型, 收入金额, 收入时间, 备注信息) "
-                                   "select '类型' || i, i, '2024-01-' || i, '备注' || i from n")}));
+        const QString name = QStringLiteral("收入类型.edb");
+        const QString path = run.filePath(name);
+        if (there == u"record file")
+            QVERIFY(createWithEntries(path, 3));
+        else if (there == u"noise")
+            QVERIFY(run.writeFile(name, QByteArray(5000, '\x5a')));
+        else
+            QVERIFY(run.writeFile(name + (there == u"journal alone" ? QStringLiteral("-journal") : QStringLiteral("-wal")),
+                                  QByteArray(5000, '\x5a')));
+        const QMap<QString, QByteArray> before = test::DirectorySnapshot(run.path());
 
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("busy"));
-            db.setDatabaseName(source);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            // A tiny cache makes SQLite write changed pages into the file before commit, with the
-            // journal holding the old ones: the state a kill leaves behind.
-            QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size=2")));
-            QVERIFY(db.transaction());
-            QVERIFY(query.exec(QStringLiteral("update \"记录表\" set \"备注信息\" = '改' || \"备注信息\"")));
-            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
-            QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 4096);
-            db.rollback();
-            db.close();
+        QVERIFY(!RecordFile::create(path, typeFields()));
+        // A refused field list, or a directory that is not there, writes nothing either.
+        QVERIFY(!RecordFile::create(run.filePath(QStringLiteral("新.edb")), {{QStringLiteral("a"), FieldType::Text, 0}}));
+        QVERIFY(!RecordFile::create(run.filePath(QStringLiteral("无此目录/收入类型.edb")), typeFields()));
+        QCOMPARE(test::DirectorySnapshot(run.path()), before);
+        if (there == u"record file") {
+            RecordFile file;
+            QVERIFY(file.open(path));
+            QCOMPARE(file.readAll().value(), (QList<QVariantList>{entry(1), entry(2), entry(3)}));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("busy"));
-
-        QVERIFY(RecordFile::create(path, {{QStringLiteral("支出类型"), FieldType::Text, 20}}));
-        RecordFile file;
-        QVERIFY(file.open(path));
-        QCOMPARE(describe(file.fields()), QStringList{QStringLiteral("支出类型:text:20")});
-        QCOMPARE(file.recordCount(), 0);
-        QVERIFY(file.appendRecord({QStringLiteral("油费")}));
     }
 
     void openOnAMissingFileCreatesNothing()

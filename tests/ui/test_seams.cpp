@@ -134,12 +134,12 @@ private slots:
     // MessageBox, real window
     void realBoxAfterScript_data();
     void realBoxAfterScript();
+    void realBoxEnterAnswersTheDefault_data();
+    void realBoxEnterAnswersTheDefault();
     void realBoxShowsPlainText_data();
     void realBoxShowsPlainText();
     void realBoxShowsWholeCaption_data();
     void realBoxShowsWholeCaption();
-    void realBoxEnterPressesTheDefault_data();
-    void realBoxEnterPressesTheDefault();
 
     // Dialogs, scripted
     void dialogsAnsweredAndRecorded();
@@ -188,12 +188,16 @@ void TestSeams::scriptAnswersInOrderAndRecords()
                               Icon::Warning, Buttons::OkCancel),
              Answer::Cancel);
     QCOMPARE(MessageBox::show(nullptr, QStringLiteral("清空？"), QStringLiteral("错误"),
-                              Icon::Error, Buttons::YesNo),
+                              Icon::Error, Buttons::YesNo, Answer::No),
              Answer::No);
     MessageBox::show(nullptr, QStringLiteral("完成"));
 
     const QList<MessageBox::Shown> &shown = script.shown();
     QCOMPARE(shown.size(), 4);
+    // The default button: the one given, else the first.
+    QCOMPARE(shown[0].defaultAnswer, Answer::Yes);
+    QCOMPARE(shown[1].defaultAnswer, Answer::Ok);
+    QCOMPARE(shown[2].defaultAnswer, Answer::No);
     QCOMPARE(shown[0].text, QStringLiteral("确定删除？"));
     QCOMPARE(shown[0].icon, Icon::Information);
     QCOMPARE(shown[0].buttons, Buttons::YesNo);
@@ -209,7 +213,7 @@ void TestSeams::scriptAnswersInOrderAndRecords()
     QCOMPARE(shown[3].icon, Icon::None);
     QCOMPARE(shown[3].buttons, Buttons::Ok);
     QCOMPARE(shown[3].answer, Answer::Ok);
-    QVERIFY(!shown[3].defaultAnswer);
+    QCOMPARE(shown[3].defaultAnswer, Answer::Ok);
     QCOMPARE(script.pending(), 0);
 
     // The default is recorded with the box; one the buttons cannot give is a mistake.
@@ -391,6 +395,37 @@ void TestSeams::realBoxAfterScript()
     QCOMPARE(answer, expected);
 }
 
+void TestSeams::realBoxEnterAnswersTheDefault_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("given"); // an Answer, or -1 for none
+    QTest::addColumn<Answer>("expected");
+
+    QTest::newRow("YesNo") << Buttons::YesNo << -1 << Answer::Yes;
+    QTest::newRow("YesNo, default No") << Buttons::YesNo << int(Answer::No) << Answer::No;
+    QTest::newRow("OkCancel, default Cancel") << Buttons::OkCancel << int(Answer::Cancel) << Answer::Cancel;
+    QTest::newRow("YesNo, default of no button") << Buttons::YesNo << int(Answer::Cancel) << Answer::Yes;
+}
+
+void TestSeams::realBoxEnterAnswersTheDefault()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(int, given);
+    QFETCH(Answer, expected);
+    m_strayWindows.reset();
+
+    ModalWatcher watcher([](QWidget *w) {
+        if (qobject_cast<QMessageBox *>(w))
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            w->close();
+    });
+    const std::optional<Answer> defaultAnswer = given < 0 ? std::nullopt : std::optional(Answer(given));
+    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("删除这条记录？"), QStringLiteral("信息："), Icon::None, buttons, defaultAnswer),
+             expected);
+    QCOMPARE(watcher.seen(), 1);
+}
+
 void TestSeams::realBoxShowsPlainText_data()
 {
     QTest::addColumn<QString>("text");
@@ -468,29 +503,6 @@ void TestSeams::realBoxShowsPlainText()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(shownText, text);
     QCOMPARE(anchors, QStringList());
-}
-
-void TestSeams::realBoxEnterPressesTheDefault_data()
-{
-    QTest::addColumn<Buttons>("buttons");
-    QTest::addColumn<std::optional<Answer>>("defaultAnswer");
-    QTest::addColumn<Answer>("expected");
-    QTest::newRow("YesNo, no default") << Buttons::YesNo << std::optional<Answer>() << Answer::Yes;
-    QTest::newRow("YesNo, default No") << Buttons::YesNo << std::optional(Answer::No) << Answer::No;
-    QTest::newRow("OkCancel, default Cancel") << Buttons::OkCancel << std::optional(Answer::Cancel) << Answer::Cancel;
-}
-
-void TestSeams::realBoxEnterPressesTheDefault()
-{
-    QFETCH(Buttons, buttons);
-    QFETCH(std::optional<Answer>, defaultAnswer);
-    QFETCH(Answer, expected);
-    m_strayWindows.reset();
-
-    ModalWatcher watcher([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
-    QCOMPARE(MessageBox::show(nullptr, QStringLiteral("放弃修改？"), QStringLiteral("信息："), Icon::None, buttons, defaultAnswer),
-             expected);
-    QCOMPARE(watcher.seen(), 1);
 }
 
 void TestSeams::dialogsAnsweredAndRecorded()
