@@ -786,7 +786,6 @@ void MainWindow::reconnectRegister()
     }
     watchRegister();
     m_linkNotice->hide();
-    statusBar()->showMessage(QStringLiteral("已重新连接到%1").arg(RegisterAddress::parse(m_state.databasePath).displayName()), 10000);
     // The ledger's own connection to a server went down with it.
     for (LedgerPage *page : {m_expensePage, m_incomePage})
         page->setRegister(m_state.databasePath);

@@ -1,5 +1,6 @@
 // The main window with the school's server listed in the settings file: what a clerk meets on a
-// server register beyond the scenarios that run on both engines.
+// server register beyond the scenarios that run on both engines, and when a server or a share
+// holding a register goes away under an open desk.
 #include "data/DatabaseConnection.h"
 #include "data/RegisterAddress.h"
 #include "data/SettingsFile.h"
@@ -150,6 +151,24 @@ private Q_SLOTS:
         QVERIFY(test::AddTrainees(intake, {test::TraineeFields(QStringLiteral("9"), QStringLiteral("丁"))}));
         QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 4, 10000);
         QCOMPARE(s.part(3), QStringLiteral("4"));
+    }
+
+    // The same for a register file whose share goes away (here: the file is moved off and back).
+    void aDeskOutlivesItsFileGoingAway()
+    {
+        test::MainWindowSession s;
+        const QString path = s.run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(path, {test::TraineeFields(QStringLiteral("1"), QStringLiteral("甲"))}));
+        QVERIFY(s.start());
+        auto *notice = s.child<QLabel>(QStringLiteral("连接状态"));
+        const QString away = s.run.filePath(QStringLiteral("away"));
+        QVERIFY(QFile::rename(path, away));
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+        QCOMPARE(s.part(3), QStringLiteral("1"));
+        QVERIFY(QFile::rename(away, path));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
+        QVERIFY(test::AddTrainees(path, {test::TraineeFields(QStringLiteral("2"), QStringLiteral("乙"))}));
+        QTRY_COMPARE_WITH_TIMEOUT(s.part(3), QStringLiteral("2"), 10000);
     }
 };
 
