@@ -1,5 +1,6 @@
 #include "exchange/CsvFileReader.h"
 
+#include "data/CsvText.h"
 #include "data/Gbk.h"
 #include "exchange/SheetRows.h"
 
@@ -121,8 +122,9 @@ bool ReadCsv(QByteArrayView bytes, SheetRows &rows, QString *error)
     if (body.isValidUtf8()) {
         // Split as bytes, each field decoded straight into the rows: no copy of the whole text.
         rows.reserve(body.size(), cellsAtMost(body)); // never more UTF-16 units than UTF-8 bytes
-        splitRecords<char, QByteArray, QByteArrayView>(body.data(), body.data() + body.size(), rows,
-                                                       [&](int column, QByteArrayView utf8) { rows.setUtf8Cell(column, utf8); });
+        splitRecords<char, QByteArray, QByteArrayView>(
+            body.data(), body.data() + body.size(), rows,
+            [&](int column, QByteArrayView utf8) { rows.setUtf8Cell(column, WithoutFormulaGuard(utf8)); });
         return true;
     }
     const QString text = hasBom ? QString() : GbkDecode(body); // a BOM promises UTF-8
@@ -131,7 +133,7 @@ bool ReadCsv(QByteArrayView bytes, SheetRows &rows, QString *error)
         return failWith(error, QStringLiteral("这个文件的文字既不是UTF-8也不是GBK编码，无法导入。"));
     rows.reserve(text.size(), cellsAtMost(body));
     splitRecords<QChar, QString, QStringView>(text.constData(), text.constData() + text.size(), rows,
-                                 [&](int column, QStringView cell) { rows.setCell(column, cell); });
+                                 [&](int column, QStringView cell) { rows.setCell(column, WithoutFormulaGuard(cell)); });
     return true;
 }
 

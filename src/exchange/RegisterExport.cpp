@@ -23,7 +23,8 @@ bool failWith(QString *error, const QString &message)
     return false;
 }
 
-// An earlier file at path stays until the new one is complete; an unfinished one is removed.
+// An earlier file at path stays until the new one is complete; an unfinished one is removed. Cells
+// that a spreadsheet program would run as formulas are written so that it shows them as text.
 bool writeCsv(const SheetTable &table, const QString &path, QString *error)
 {
     PartialFile file(path);
@@ -35,7 +36,7 @@ bool writeCsv(const SheetTable &table, const QString &path, QString *error)
         if (row % RowsPerProgressReport == 0 && !ContinueWork(table.progress, row, table.rowCount))
             return failWith(error, ExportStoppedText());
         for (int column = 0; column < fields.size(); ++column)
-            fields[column] = table.cell(row, column).text().toString();
+            fields[column] = WithFormulaGuard(table.cell(row, column).text().toString());
         chunk += CsvRecord(fields).toUtf8();
         if (chunk.size() > (1 << 20)) {
             if (file.file().write(chunk) != chunk.size())

@@ -210,6 +210,10 @@ void TestImport::csvRecords_data()
                                           << QList<QStringList>{{"1", QStringLiteral("张\r\n三"), "b"}};
     QTest::newRow("comma at the very end") << QByteArray("a,b\n,,") << QList<QStringList>{{"1", "a", "b"}};
     QTest::newRow("unclosed quote runs to the end") << QByteArray("\"a,b\nc") << QList<QStringList>{{"1", "a,b\nc"}};
+    // One apostrophe comes off where apostrophes lead to what a spreadsheet would run as a formula.
+    QTest::newRow("formula guard") << QByteArray("'=x,''=y,'-1,\"'\rz\",'abc,'1,'")
+                                   << QList<QStringList>{{"1", "=x", "'=y", "-1", "\rz", "'abc", "'1", "'"}};
+    QTest::newRow("formula guard in gbk") << QByteArray("\xD5\xC5,'@x,''") << QList<QStringList>{{"1", QStringLiteral("张"), "@x", "''"}};
 }
 
 void TestImport::csvRecords()

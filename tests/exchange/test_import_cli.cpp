@@ -36,6 +36,8 @@ private Q_SLOTS:
     void importReports_data();
     void importReports();
     void exportThenImportGivesTheSameRegister();
+    void exportedCsvShowsFormulasAsText_data();
+    void exportedCsvShowsFormulasAsText();
     void exportNeverOverwrites();
     void unreadableFileFailsAndWritesNothing();
     void feesThatAreNoAmountsAreRefused();
@@ -104,6 +106,45 @@ void TestImportCli::exportThenImportGivesTheSameRegister()
     }
     // The header row holds the list's titles.
     QVERIFY(FileBytes(dir.filePath(QStringLiteral("list.csv"))).startsWith("学员编号,姓名,性别,车型,身份证号码,"));
+}
+
+void TestImportCli::exportedCsvShowsFormulasAsText_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QByteArray>("written"); // the field as the CSV file holds it
+    QTest::newRow("=") << QStringLiteral("=SUM(A1)") << QByteArray("'=SUM(A1)");
+    QTest::newRow("+") << QStringLiteral("+1") << QByteArray("'+1");
+    QTest::newRow("- formula") << QStringLiteral("-1+2") << QByteArray("'-1+2");
+    QTest::newRow("@") << QStringLiteral("@x") << QByteArray("'@x");
+    QTest::newRow("tab") << QStringLiteral("\tx") << QByteArray("'\tx");
+    QTest::newRow("carriage return") << QStringLiteral("\rx") << QByteArray("\"'\rx\"");
+    QTest::newRow("apostrophe before =") << QStringLiteral("'=x") << QByteArray("''=x");
+    QTest::newRow("apostrophe before text") << QStringLiteral("'abc") << QByteArray("'abc");
+    QTest::newRow("refund") << QStringLiteral("-200") << QByteArray("-200");
+    QTest::newRow("negative decimal") << QStringLiteral("-20.5") << QByteArray("-20.5");
+    QTest::newRow("plain text") << QStringLiteral("张三 a=b") << QByteArray("张三 a=b");
+}
+
+// A spreadsheet program must show such cells as text, and our import must read back what was stored.
+void TestImportCli::exportedCsvShowsFormulasAsText()
+{
+    QFETCH(QString, remark);
+    QFETCH(QByteArray, written);
+    TestRunDirectory dir;
+    const QString source = dir.filePath(QStringLiteral("a.mdb"));
+    QStringList trainee = TraineeFields(QStringLiteral("7"), QStringLiteral("张三"));
+    trainee[28] = remark; // 备注, the last column
+    QVERIFY(MakeRegister(source, {trainee}));
+    const QString file = dir.filePath(QStringLiteral("list.csv"));
+    QCOMPARE(RunCli({QStringLiteral("export"), source, file}).exitCode, 0);
+    const QByteArray bytes = FileBytes(file);
+    QVERIFY2(bytes.endsWith(',' + written + '\n'), bytes.right(40).constData());
+
+    const QString target = dir.filePath(QStringLiteral("b.mdb"));
+    QVERIFY(MakeRegister(target));
+    const CliRun imported = RunCli({QStringLiteral("import"), target, file});
+    QCOMPARE(imported.out, QStringLiteral("导入 1 行，拒绝 0 行\n"));
+    QCOMPARE(StoredColumn(target, QStringLiteral("备注")), QStringList{remark});
 }
 
 void TestImportCli::exportNeverOverwrites()
