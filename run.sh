@@ -9,7 +9,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTEO_BUILD_T
 cmake --build build/release --target vanteo vanteo-convert
 
 export VANTEO_RUN_DIR="${VANTEO_RUN_DIR:-$PWD/data}"
-mkdir -p "$VANTEO_RUN_DIR"
+mkdir -p -m 700 "$VANTEO_RUN_DIR"   # only its user reads the registers
 echo "Register files: $VANTEO_RUN_DIR"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "app/MainWindow.h"
+#include "data/PrivateFiles.h"
 #include "ui/ChineseLocale.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int AnswerWithoutDisplay(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    vanteo::MakeNewFilesPrivate();
     if (const int answered = AnswerWithoutDisplay(argc, argv); answered >= 0)
         return answered;
 

@@ -1,5 +1,6 @@
 // vanteo-convert OLD.mdb NEW.mdb: turns a register of the old program (Access 2000 / Jet 4) into a
 // register of Vanteo's own, for schools that bring many intake files at once.
+#include "data/PrivateFiles.h"
 #include "legacy/LegacyConverter.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ using namespace vanteo;
 
 int main(int argc, char *argv[])
 {
+    MakeNewFilesPrivate();
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QTextStream out(stdout);

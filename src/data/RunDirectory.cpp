@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -31,7 +32,9 @@ RunDirectoryChoice choiceBesideProgram()
                                                   : RunDirectoryChoice::Why::ProgramDirectoryReadOnly;
     choice.registersLeftBehind = besideProgram;
     choice.path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(choice.path);
+    // The user's registers are no one else's business, whatever the umask of whoever calls.
+    if (!QFileInfo::exists(choice.path) && QDir().mkpath(choice.path))
+        QFile::setPermissions(choice.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return choice;
 }
 

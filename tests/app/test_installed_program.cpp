@@ -7,12 +7,14 @@
 #include "support/RegisterFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -52,6 +54,32 @@ QStringList RegisterFiles(const QString &directory)
     return QDir(directory).entryList({QStringLiteral("*.mdb")}, QDir::Files);
 }
 
+// The permission bits of a file or folder, or -1 when it is not there.
+int ModeOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+// The files under directory that are not 0600 and the folders that are not 0700, each with its mode.
+QStringList NotPrivate(const QString &directory, const QString &leaveOut = {})
+{
+    QStringList found;
+    QDirIterator entries(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (path == leaveOut)
+            continue;
+        const int mode = ModeOf(path);
+        if (mode != (entries.fileInfo().isDir() ? 0700 : 0600))
+            found.append(QStringLiteral("%1 %2").arg(path).arg(mode, 4, 8, QLatin1Char('0')));
+    }
+    return found;
+}
+
 } // namespace
 
 class TestInstalledProgram : public QObject
@@ -59,6 +87,8 @@ class TestInstalledProgram : public QObject
     Q_OBJECT
 
 private slots:
+    // The umask most sessions have, so that a program that does not keep its files private shows.
+    void initTestCase() { ::umask(022); }
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
     void firstStartWritesRegister_data();
@@ -141,6 +171,11 @@ void TestInstalledProgram::firstStartWritesRegister()
     }
     const QString registerPath = root.filePath(registerDir + u'/' + FirstRegister);
     QVERIFY2(QFileInfo(registerPath).isFile(), qPrintable(registerPath));
+    // The register and whatever came with it (settings, ledger, the per-user data folder and the
+    // folders above it that the program made) are the user's alone.
+    QCOMPARE(ModeOf(registerPath), 0600);
+    QCOMPARE(NotPrivate(root.filePath(registerDir), program), QStringList());
+    QCOMPARE(NotPrivate(root.filePath(QStringLiteral("home"))), QStringList());
     if (QFileInfo(program).absolutePath() != QFileInfo(registerPath).absolutePath())
         QCOMPARE(RegisterFiles(QFileInfo(program).absolutePath()), QStringList());
     DatabaseConnection connection;
@@ -166,6 +201,7 @@ void TestInstalledProgram::convertFindsInstalledHelper()
     convert.start(cli, {QStringLiteral("convert"), oldRegister, newRegister});
     QVERIFY(convert.waitForFinished(120000));
     QVERIFY2(convert.exitCode() == 0, qPrintable(convert.readAllStandardError()));
+    QCOMPARE(ModeOf(newRegister), 0600);
 
     DatabaseConnection connection;
     QVERIFY(connection.open(newRegister));

@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 
 #include "BuildSettings.h"
+#include "data/PrivateFiles.h"
 
 #include <QCoreApplication>
 
@@ -80,6 +81,7 @@ const Command *FindCommand(const QString &name)
 int main(int argc, char *argv[])
 {
     using namespace vanteo::cli;
+    vanteo::MakeNewFilesPrivate();
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
