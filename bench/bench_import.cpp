@@ -34,8 +34,11 @@ int importOnce(const QString &file, const QString &registerPath)
     TraineeImport import;
     DatabaseConnection connection;
     QString error;
+    // The generated register holds a few fees that are not amounts ("1,500", "约1500"): the import
+    // refuses those rows after checking them like every other, so they count as handled.
     if (!import.read(file, &error) || !connection.open(registerPath) || !import.plan(connection, &error)
-        || import.write(connection, {}, &error) != TraineeImport::Outcome::Written || import.acceptedCount() != import.rowCount()) {
+        || import.write(connection, {}, &error) != TraineeImport::Outcome::Written
+        || import.acceptedCount() + import.refusals().size() != import.rowCount()) {
         QTextStream(stderr) << "import failed: " << error << "\n";
         return 2;
     }
