@@ -85,9 +85,19 @@ struct EncodedHash
     QByteArray hash;
 };
 
-// A stored cost above this is damage (or a register made to exhaust the desk's memory), not a
-// hash this program wrote.
-constexpr uint32_t MostMemoryKiB = 1024 * 1024;
+// Verifying spends what the stored text asks for, and every desk verifies at its login: costs
+// far above our own are damage, or a register made to hang the desks or exhaust their memory,
+// and open nothing. The room above our own (4 times the passes and the memory, at most 16
+// times the work, a few seconds) leaves hashes of a somewhat costlier setting working; lanes
+// are computed one after another here, so only a few are let through.
+constexpr uint32_t MostPasses = 4 * HashPasses;
+constexpr uint32_t MostMemoryKiB = 4 * HashMemoryKiB;
+constexpr uint32_t MostLanes = 8;
+
+bool costIsWithinLimits(const EncodedHash &cost)
+{
+    return cost.passes <= MostPasses && cost.memoryKiB <= MostMemoryKiB && cost.lanes <= MostLanes;
+}
 
 QByteArray unpaddedBase64(const QByteArray &bytes)
 {
@@ -112,7 +122,7 @@ std::optional<EncodedHash> decodeHash(const QByteArray &encoded)
     const auto salt = QByteArray::fromBase64Encoding(parts[4], base64);
     const auto hash = QByteArray::fromBase64Encoding(parts[5], base64);
     // Each part must be the one text of its bytes, as the library writes it.
-    if (!memoryOk || !passesOk || !lanesOk || decoded.memoryKiB > MostMemoryKiB || !salt || !hash
+    if (!memoryOk || !passesOk || !lanesOk || !costIsWithinLimits(decoded) || !salt || !hash
         || unpaddedBase64(*salt) != parts[4] || unpaddedBase64(*hash) != parts[5])
         return std::nullopt;
     decoded.salt = *salt;

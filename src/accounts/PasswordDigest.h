@@ -24,7 +24,8 @@ bool IsPasswordHash(QStringView stored);
 
 // Whether password opens an account whose stored text is stored: the strong form is verified
 // by Argon2id, anything else is compared with the older PasswordDigest (so an empty or damaged
-// stored text matches nothing).
+// stored text matches nothing). A strong form whose costs go far beyond PasswordHash's counts as
+// damaged and is refused without being computed.
 bool PasswordMatches(QStringView password, const QString &stored);
 
 // False when the password holds a character GBK lacks. Such characters would all digest as "?",

@@ -26,13 +26,17 @@ void SheetRows::startRow(qint64 sheetRowNumber)
     m_currentHasText = false;
 }
 
-bool SheetRows::startCell(int column, bool empty)
+bool SheetRows::startCell(int column, qsizetype textUnits)
 {
-    if (m_rowNumbers.empty() || empty)
+    if (m_rowNumbers.empty() || textUnits == 0 || m_full)
         return false;
     const size_t wanted = size_t(m_rowStarts.back()) + size_t(column);
     if (wanted < m_cellEnds.size())
         return false; // out of order: the first value of a column stands
+    if (bytesWith(wanted + 1, textUnits) > m_maxBytes) {
+        m_full = true;
+        return false;
+    }
     // Skipped cells end where the text ends now, so they hold nothing.
     m_cellEnds.resize(wanted, m_text.size());
     return true;
@@ -46,7 +50,7 @@ void SheetRows::endCell()
 
 void SheetRows::setCell(int column, QStringView text, bool lostDigits)
 {
-    if (!startCell(column, text.isEmpty()))
+    if (!startCell(column, text.size()))
         return;
     if (lostDigits)
         m_lostDigitCells.push_back(qsizetype(m_cellEnds.size()));
@@ -56,7 +60,8 @@ void SheetRows::setCell(int column, QStringView text, bool lostDigits)
 
 void SheetRows::setUtf8Cell(int column, QByteArrayView utf8)
 {
-    if (!startCell(column, utf8.isEmpty()))
+    // Never more UTF-16 units than UTF-8 bytes.
+    if (!startCell(column, utf8.size()))
         return;
     AppendUtf8(m_text, utf8);
     endCell();

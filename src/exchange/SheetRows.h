@@ -5,10 +5,22 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace vanteo {
+
+// What a reader may unpack a file into, in bytes, beyond the file's own size: a text stored once
+// may stand in many cells, and texts are held as UTF-16, but a small file never stands for
+// gigabytes. The .xls reader's answer and the .xlsx reader's rows keep to the same rule.
+inline constexpr qint64 UnpackedBytesBase = qint64(16) << 20;
+inline constexpr qint64 UnpackedBytesPerFileByte = 32;
+inline qint64 UnpackedBytesLimit(qint64 fileSize)
+{
+    return UnpackedBytesBase + UnpackedBytesPerFileByte * std::max<qint64>(fileSize, 0);
+}
 
 // The non-empty rows of one sheet as a reader found them, each with its number in the sheet
 // (the first row being 1), followed by those of any later sheets that continue it (a workbook
@@ -28,6 +40,14 @@ public:
         m_text.reserve(textUnits);
         m_cellEnds.reserve(size_t(cells));
     }
+    // Holds at most this many bytes of cells: their texts as UTF-16 and the place of each cell,
+    // the empty ones between others included. A cell that would go beyond is left out and
+    // full() turns true, for the reader to refuse the file.
+    void limitBytes(qint64 bytes) { m_maxBytes = bytes; }
+    bool full() const { return m_full; }
+    // The bytes still free under the limit.
+    qint64 room() const { return m_maxBytes - bytesWith(m_cellEnds.size(), 0); }
+
     // Starts a row; cells then come left to right.
     void startRow(qint64 sheetRowNumber);
     // Sets a cell of the current row; columns must grow, the cells skipped stay empty.
@@ -55,8 +75,13 @@ public:
 
 private:
     void dropEmptyCurrentRow();
-    // Makes the column the next cell of the current row; false when the cell is to be left out.
-    bool startCell(int column, bool empty);
+    // Makes the column the next cell of the current row, of at most textUnits UTF-16 units;
+    // false when the cell is to be left out.
+    bool startCell(int column, qsizetype textUnits);
+    qint64 bytesWith(size_t cells, qsizetype moreTextUnits) const
+    {
+        return qint64(cells) * qint64(sizeof(qsizetype)) + (qint64(m_text.size()) + moreTextUnits) * qint64(sizeof(char16_t));
+    }
     void endCell();
 
     QString m_text;
@@ -71,6 +96,8 @@ private:
     QStringList m_leftOutSheets;
     bool m_keepEmptyRows;
     bool m_currentHasText = false;
+    qint64 m_maxBytes = std::numeric_limits<qint64>::max();
+    bool m_full = false;
 };
 
 } // namespace vanteo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "exchange/SheetRows.h"
+
 #include <QString>
 
 namespace vanteo {
-
-class SheetRows;
 
 struct XlsReadOptions
 {
@@ -15,8 +15,8 @@ struct XlsReadOptions
     qint64 memoryLimit = qint64(1) << 30;
     // The answer may be this much larger than the file (a text stored once may stand in many
     // cells; texts travel as UTF-16) plus this much.
-    qint64 outputBase = qint64(16) << 20;
-    qint64 outputPerFileByte = 32;
+    qint64 outputBase = UnpackedBytesBase;
+    qint64 outputPerFileByte = UnpackedBytesPerFileByte;
 
     qint64 outputLimit(qint64 fileSize) const { return outputBase + outputPerFileByte * fileSize; }
 };

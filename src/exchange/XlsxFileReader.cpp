@@ -5,6 +5,7 @@
 #include "exchange/XmlScanner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <zip.h>
@@ -18,7 +19,9 @@ namespace vanteo {
 namespace {
 
 // The most bytes a part may unpack to: the sheet is read as a stream (about 500,000 rows of 29
-// cells fit), the other parts are kept whole while read.
+// cells fit), the other parts are kept whole while read. What the shared strings and the rows
+// hold is limited further by the file's size (UnpackedBytesLimit): one long text referred to by
+// every cell unpacks to far more than any part.
 constexpr qint64 MaxSheetBytes = qint64(512) << 20;
 constexpr qint64 MaxPartBytes = qint64(256) << 20;
 constexpr int MaxRows = 1048576;
@@ -171,7 +174,8 @@ private:
 class SharedStrings
 {
 public:
-    bool read(zip_t *archive, const QString &name, QString *error)
+    // Refused as too large beyond maxBytes (texts as UTF-16, and where each ends).
+    bool read(zip_t *archive, const QString &name, qint64 maxBytes, QString *error)
     {
         Part part(archive, name, MaxPartBytes);
         StringItem item;
@@ -182,6 +186,10 @@ public:
                     m_ends.push_back(m_text.size());
             } else if (part.isStart("si")) {
                 item.start(&m_text);
+            }
+            if (qint64(m_text.size()) * qint64(sizeof(char16_t)) + qint64(m_ends.size() * sizeof(qsizetype)) > maxBytes) {
+                *error = TooLarge;
+                return false;
             }
         }
         if (part.failed()) {
@@ -382,7 +390,7 @@ public:
         Part part(archive, name, MaxSheetBytes);
         // The sheet's XML is longer than its text, and a cell takes at least <c/>; the room
         // asked for beyond what the cells use is never touched.
-        const qsizetype xmlBytes = std::min(part.size(), MaxReservedBytes);
+        const qsizetype xmlBytes = qsizetype(std::min({qint64(part.size()), qint64(MaxReservedBytes), rows.room()}));
         rows.reserve(xmlBytes / 2, xmlBytes / 8);
         qint64 rowNumber = 0;
         int column = -1;
@@ -397,6 +405,10 @@ public:
                 // The cell's children up to its end: its <v> and its inline string.
                 if (inlineItem.isOpen()) {
                     inlineItem.take(part);
+                    if (!cellCanFit(rows)) {
+                        *error = TooLarge;
+                        return false;
+                    }
                 } else if (part.token() == XmlScanner::Token::StartElement) {
                     if (xml.isNamed("is")) {
                         m_inline.resize(0);
@@ -411,9 +423,17 @@ public:
                         m_lostDigits = false;
                         const QStringView text = cellText(type, style);
                         rows.setCell(column, text, m_lostDigits);
+                        if (rows.full()) {
+                            *error = TooLarge;
+                            return false;
+                        }
                     }
                 } else if (part.token() == XmlScanner::Token::Text && inValue) {
                     m_value.append(xml.text());
+                    if (!cellCanFit(rows)) {
+                        *error = TooLarge;
+                        return false;
+                    }
                 }
             } else if (part.isStart("row")) {
                 const QByteArrayView r = xml.attribute("r");
@@ -460,6 +480,15 @@ public:
     }
 
 private:
+    // False once the cell being read is sure to go beyond what the rows may still hold: a cell
+    // of many text runs would otherwise grow without bound before it ends.
+    bool cellCanFit(const SheetRows &rows) const
+    {
+        // UTF-8 takes at most three bytes for one UTF-16 unit.
+        const qint64 leastUnits = std::max<qint64>(m_inline.size(), m_value.size() / 3);
+        return leastUnits * qint64(sizeof(char16_t)) <= rows.room();
+    }
+
     // The text of the cell just read, from its value (m_value) or inline string (m_inline).
     QStringView cellText(CellType type, int style)
     {
@@ -527,14 +556,16 @@ bool ReadXlsx(const QString &path, SheetRows &rows, QString *error)
     WorkbookParts parts;
     if (!readWorkbook(archive.get(), &parts, &failure))
         return fail(failure);
+    const qint64 unpackedLimit = UnpackedBytesLimit(QFileInfo(path).size());
     SharedStrings strings;
     if (!parts.sharedStrings.isEmpty() && exists(archive.get(), parts.sharedStrings)
-        && !strings.read(archive.get(), parts.sharedStrings, &failure))
+        && !strings.read(archive.get(), parts.sharedStrings, unpackedLimit, &failure))
         return fail(failure);
     std::vector<FormatKind> styles;
     if (!parts.styles.isEmpty() && exists(archive.get(), parts.styles)
         && !readStyles(archive.get(), parts.styles, &styles, &failure))
         return fail(failure);
+    rows.limitBytes(unpackedLimit);
     SheetReader sheet(strings, styles, parts.from1904);
     if (!sheet.read(archive.get(), parts.firstSheet, rows, &failure))
         return fail(failure);

@@ -177,6 +177,20 @@ private Q_SLOTS:
         QString cost = written;
         QTest::newRow("cost beyond any written") << cost.replace(QStringLiteral("m=8192"), QStringLiteral("m=4194304"))
                                                  << QStringLiteral("张三 pw") << false;
+        // Costs far beyond PasswordHash's are damage: refused before any hashing, which would
+        // hang the login (four billion passes) or take a gigabyte, even where the text is sound.
+        QTest::newRow("library's hash at the highest costs let through")
+            << libraryHash("张三 pw", 8192, 8, 8) << QStringLiteral("张三 pw") << true;
+        QTest::newRow("library's hash, passes beyond them")
+            << libraryHash("张三 pw", 8192, 9, 1) << QStringLiteral("张三 pw") << false;
+        QTest::newRow("library's hash, lanes beyond them")
+            << libraryHash("张三 pw", 8192, 1, 9) << QStringLiteral("张三 pw") << false;
+        QTest::newRow("four billion passes") << QString(written).replace(QStringLiteral("t=1"), QStringLiteral("t=4000000000"))
+                                             << QStringLiteral("张三 pw") << false;
+        QTest::newRow("a gigabyte of memory") << QString(written).replace(QStringLiteral("m=8192"), QStringLiteral("m=1048576"))
+                                              << QStringLiteral("张三 pw") << false;
+        QTest::newRow("the library's most lanes") << QString(written).replace(QStringLiteral("p=2"), QStringLiteral("p=16777215"))
+                                                  << QStringLiteral("张三 pw") << false;
         QString version = written;
         QTest::newRow("other version") << version.replace(QStringLiteral("v=19"), QStringLiteral("v=16"))
                                        << QStringLiteral("张三 pw") << false;
@@ -244,6 +258,28 @@ private Q_SLOTS:
         QCOMPARE(storedRow(path, id).hash, upgraded.hash); // upgraded once
         QVERIFY(!logIn(QStringLiteral("a.mdb"), user, password + QStringLiteral("x")));
         QCOMPARE(shownTexts(script), QStringList{QStringLiteral("您输入的口令不对,请重新输入.")});
+    }
+
+    // A register whose admin hash asks for four billion passes: the admin's password no longer
+    // opens it, as with any damaged stored text, and the other account logs in (its login also
+    // asks whether admin still has the default password).
+    void hashWithHostileCostsOpensNothing()
+    {
+        test::TestRunDirectory run;
+        const QString path = run.filePath(QStringLiteral("a.mdb"));
+        QVERIFY(test::MakeRegister(path));
+        const QString hostile = libraryHash(build::DefaultAdminPassword, 8192, 1, 1)
+                                    .replace(QStringLiteral("t=1"), QStringLiteral("t=4000000000"));
+        {
+            DatabaseConnection connection;
+            QVERIFY(connection.open(path));
+            QVERIFY(connection.execute(QStringLiteral("update manager set 密码散列 = ?, 密码 = null where 用户名 = ?"),
+                                       {hostile, Admin}));
+        }
+        MessageBox::Script script;
+        QVERIFY(!logIn(QStringLiteral("a.mdb"), Admin, adminPassword()));
+        QCOMPARE(shownTexts(script), QStringList{QStringLiteral("您输入的口令不对,请重新输入.")});
+        QVERIFY(logIn(QStringLiteral("a.mdb"), QStringLiteral("123"), secondPassword()));
     }
 
     void roles_data()

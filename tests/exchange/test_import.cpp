@@ -621,6 +621,41 @@ void TestImport::xlsxParts_data()
     QTest::newRow("shared strings not well formed")
         << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray("<sst><si><t>a</si></sst>")
         << QList<QStringList>{} << QStringLiteral("文件已损坏");
+    // A few kilobytes that unpack to far more text than the file's size allows are refused as
+    // too large: before, one long shared text in every cell of a sheet took gigabytes.
+    const QString tooLarge = QStringLiteral("文件中的工作表太大，无法导入，请分成几个较小的文件。");
+    const auto sharedTexts = [](const QList<QByteArray> &texts) -> QByteArray {
+        QByteArray xml = "<sst>";
+        for (const QByteArray &text : texts)
+            xml += "<si><t>" + text + "</t></si>";
+        return xml + "</sst>";
+    };
+    const auto firstSharedTextIn = [](int rows) {
+        QByteArray xml;
+        for (int r = 1; r <= rows; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"s\"><v>0</v></c></row>";
+        return sheetXml(xml);
+    };
+    const QByteArray longText(8 << 20, 'a');
+    QTest::newRow("one long shared text in every cell")
+        << firstSharedTextIn(3) << sharedTexts({longText}) << QList<QStringList>{} << tooLarge;
+    const QByteArray shorterText(512 << 10, 'a');
+    const QString shorter = QString::fromLatin1(shorterText);
+    QTest::newRow("a shorter shared text in every cell") << firstSharedTextIn(3) << sharedTexts({shorterText})
+                                                         << QList<QStringList>{{"1", shorter}, {"2", shorter}, {"3", shorter}}
+                                                         << QString();
+    const QByteArray thirdOfIt(3 << 20, 'b');
+    QTest::newRow("shared texts alone beyond it")
+        << firstSharedTextIn(1) << sharedTexts({thirdOfIt, thirdOfIt, thirdOfIt}) << QList<QStringList>{} << tooLarge;
+    QTest::newRow("one cell of many long text runs")
+        << sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is>" + QByteArray("<t>" + thirdOfIt + "</t>").repeated(4)
+                    + "</is></c></row>")
+        << QByteArray() << QList<QStringList>{} << tooLarge;
+    QByteArray farApart;
+    for (int r = 1; r <= 300; ++r)
+        farApart += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c><c r=\"XFD"
+                    + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    QTest::newRow("cells far apart in every row") << sheetXml(farApart) << QByteArray() << QList<QStringList>{} << tooLarge;
     QTest::newRow("a DOCTYPE with an entity of its own")
         << QByteArray("<!DOCTYPE worksheet [<!ENTITY big \"xxxxxxxx\">]><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
                       "t=\"inlineStr\"><is><t>&big;</t></is></c></row></sheetData></worksheet>")
