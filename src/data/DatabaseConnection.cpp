@@ -84,11 +84,16 @@ QString DatabaseConnection::failureText(const QString &code, const QString &text
     case DatabaseEngine::Failure::ReadOnly: return QStringLiteral("登记册是只读的");
     case DatabaseEngine::Failure::Busy: return QStringLiteral("登记册正被其他程序使用");
     case DatabaseEngine::Failure::NoRight: return QStringLiteral("没有写入登记册的权限");
-    case DatabaseEngine::Failure::ConnectionLost:
-        return QStringLiteral("与服务器 %1 的连接断开了").arg(m_address.serverDisplayName());
+    case DatabaseEngine::Failure::ConnectionLost: return lostText();
     case DatabaseEngine::Failure::Other: break;
     }
     return QStringLiteral("数据库出错：%1").arg(text.trimmed());
+}
+
+QString DatabaseConnection::lostText() const
+{
+    return m_address.isServer() ? QStringLiteral("与服务器 %1 的连接断开了").arg(m_address.serverDisplayName())
+                                : QStringLiteral("登记册「%1」读不到了").arg(m_address.displayName());
 }
 
 void DatabaseConnection::noteFailure(const QSqlError &error)
@@ -290,8 +295,7 @@ bool DatabaseConnection::reachesRegister(QString *why)
     QString words;
     if (m_engine->reaches(db, m_address, &words))
         return true;
-    *why = m_address.isServer() ? QStringLiteral("与服务器 %1 的连接断开了").arg(m_address.serverDisplayName())
-                                : QStringLiteral("登记册「%1」读不到了").arg(m_address.displayName());
+    *why = lostText();
     if (!words.isEmpty())
         *why += QStringLiteral("（%1）").arg(words);
     return false;

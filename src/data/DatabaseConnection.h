@@ -122,6 +122,8 @@ private:
 
     bool runStatements(const QStringList &statements);
     void noteFailure(const QSqlError &error);
+    // That the register no longer answers: the server by its name, a file by its own.
+    QString lostText() const;
 };
 
 } // namespace vanteo
